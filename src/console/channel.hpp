@@ -1,0 +1,51 @@
+#pragma once
+// One open channel: a disk file in one of its three modes, or a device (the
+// printer line). The channel table owns them; the channel operations check the
+// number and dispatch here. Each implementation raises the failure numbers of
+// its own mode (for example 54 for writing on an input file).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace pagewerk {
+
+enum class ChannelMode { input, output, binary, randomAccess };
+
+class Channel {
+ public:
+  virtual ~Channel() = default;
+
+  virtual ChannelMode mode() const = 0;
+  // The full path of a disk file ("C:\DOCS\A.TXT"); empty for a device.
+  virtual const std::string& fullPath() const = 0;
+
+  // The bytes of putText and putInteger, unchanged.
+  virtual void write(std::string_view bytes) = 0;
+  // What endLine sends: 13 10 on a file, 13 alone on the printer line.
+  virtual void writeLineEnd() = 0;
+
+  virtual std::string readTextLine() = 0;
+  virtual bool atEnd() = 0;
+  virtual std::string readBytes(int count) = 0;
+  virtual int pendingBytes() { return 0; }
+
+  // Writes what is buffered and releases the file or device. The table removes
+  // the entry whether or not this throws.
+  virtual void close() = 0;
+};
+
+// Opens the devices that a name like "COM1:9600,N,8,1" names. The console
+// knows the device names but not how to reach the hardware; the layer that
+// does installs an opener in the session.
+class DeviceOpener {
+ public:
+  virtual ~DeviceOpener() = default;
+  // deviceName is the four upper-case letters ("COM1"); spec is the whole name.
+  // Returns the open channel, or raises the failure number (68 when absent).
+  virtual std::unique_ptr<Channel> open(std::string_view deviceName, std::string_view spec,
+                                        int recordLength) = 0;
+};
+
+}  // namespace pagewerk

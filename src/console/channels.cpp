@@ -1,0 +1,111 @@
+#include "console/channels.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "console/disk_files.hpp"
+#include "console/failure.hpp"
+#include "console/screen_model.hpp"
+#include "console/session.hpp"
+
+namespace pagewerk {
+
+namespace {
+
+constexpr std::array<std::string_view, 9> deviceNames = {"KYBD", "SCRN", "CONS", "COM1", "COM2",
+                                                         "LPT1", "LPT2", "LPT3", "PIPE"};
+
+// "COM1:..." and the like name a device, not a disk file; returns its four
+// upper-case letters, or an empty string for a disk file name.
+std::string deviceNameOf(std::string_view name) {
+  if (name.size() < 5 || name[4] != ':') return {};
+  std::string head(name.substr(0, 4));
+  std::transform(head.begin(), head.end(), head.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return std::find(deviceNames.begin(), deviceNames.end(), head) != deviceNames.end() ? head : std::string{};
+}
+
+Channel& openEntry(Session& session, int channel) {
+  Channel* entry = session.channels.find(channel);
+  if (!entry) raiseFailure(failure::badFileNameOrNumber);
+  return *entry;
+}
+
+bool pathOpenAnywhere(const Session& session, const std::string& fullPath) {
+  for (int number = ChannelTable::lowest; number <= ChannelTable::highest; ++number) {
+    const Channel* entry = session.channels.find(number);
+    if (entry && entry->fullPath() == fullPath) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int freeChannel(Session& session) {
+  for (int number = ChannelTable::lowest; number <= ChannelTable::highest; ++number) {
+    if (!session.channels.find(number)) return number;
+  }
+  // Every channel in use: no number is free.
+  raiseFailure(failure::tooManyFiles);
+}
+
+void openChannel(Session& session, std::string_view name, int channel, int recordLength, ChannelMode mode) {
+  if (name.empty()) raiseFailure(failure::badFileNameOrNumber);
+  const std::string device = deviceNameOf(name);
+  const std::string fullPath = device.empty() ? fullPathOf(session, name) : std::string{};
+  if (!ChannelTable::validNumber(channel)) raiseFailure(failure::badFileNameOrNumber);
+  if (session.channels.find(channel)) raiseFailure(failure::fileAlreadyOpen);
+  if (recordLength != defaultRecordLength && recordLength <= 0) raiseFailure(failure::illegalFunctionCall);
+  if (!device.empty()) {
+    if (!session.devices) raiseFailure(failure::deviceUnavailable);
+    session.channels.install(channel, session.devices->open(device, name, recordLength));
+    return;
+  }
+  if (mode == ChannelMode::output && pathOpenAnywhere(session, fullPath)) raiseFailure(failure::fileAlreadyOpen);
+  session.channels.install(channel, openDiskFile(session, fullPath, mode));
+}
+
+void closeChannel(Session& session, std::vector<int> channels) {
+  if (channels.empty()) {
+    closeAllChannels(session);
+    return;
+  }
+  for (int number : channels) {
+    if (!session.channels.find(number)) continue;
+    // The entry goes whatever close reports; a disk-full failure then stops the list.
+    std::unique_ptr<Channel> entry = session.channels.remove(number);
+    entry->close();
+  }
+}
+
+void closeAllChannels(Session& session) {
+  for (int number = ChannelTable::lowest; number <= ChannelTable::highest; ++number) {
+    if (!session.channels.find(number)) continue;
+    std::unique_ptr<Channel> entry = session.channels.remove(number);
+    entry->close();
+  }
+}
+
+void putText(Session& session, int channel, std::string_view text) { openEntry(session, channel).write(text); }
+
+void putInteger(Session& session, int channel, std::int16_t value) {
+  openEntry(session, channel).write(numberItemText(value));
+}
+
+void endLine(Session& session, int channel) { openEntry(session, channel).writeLineEnd(); }
+
+std::string readTextLine(Session& session, int channel) { return openEntry(session, channel).readTextLine(); }
+
+bool atEnd(Session& session, int channel) { return openEntry(session, channel).atEnd(); }
+
+std::string readBytes(Session& session, int count, int channel) {
+  Channel& entry = openEntry(session, channel);
+  if (count < 0) raiseFailure(failure::illegalFunctionCall);
+  if (count == 0) return {};
+  return entry.readBytes(count);
+}
+
+int pendingBytes(Session& session, int channel) { return openEntry(session, channel).pendingBytes(); }
+
+}  // namespace pagewerk

@@ -1,0 +1,36 @@
+#pragma once
+// The channel operations: files and devices reached through numbered channels.
+// The print items on a channel write their exact bytes; the reading rules of a
+// text file (carriage return ends a line, byte 26 ends the file) live here.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/channel.hpp"
+
+namespace pagewerk {
+
+class Session;
+
+inline constexpr int defaultRecordLength = -1;
+
+int freeChannel(Session& session);
+void openChannel(Session& session, std::string_view name, int channel, int recordLength,
+                 ChannelMode mode);
+// Closes the listed channels in order; an empty list closes every open channel.
+void closeChannel(Session& session, std::vector<int> channels);
+void closeAllChannels(Session& session);
+
+void putText(Session& session, int channel, std::string_view text);
+void putInteger(Session& session, int channel, std::int16_t value);
+void endLine(Session& session, int channel);
+
+std::string readTextLine(Session& session, int channel);
+bool atEnd(Session& session, int channel);
+std::string readBytes(Session& session, int count, int channel);
+int pendingBytes(Session& session, int channel);
+
+}  // namespace pagewerk

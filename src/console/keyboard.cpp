@@ -1,0 +1,76 @@
+#include "console/keyboard.hpp"
+
+#include "console/failure.hpp"
+
+namespace pagewerk {
+
+namespace {
+bool isBreakKey(const KeyEvent& key) { return key.code == 3 || key.is(KeyCode::ctrlBreak); }
+}  // namespace
+
+void Keyboard::checkTermination() const {
+  if (terminal_.terminationRequested()) raiseEnding(Failure::Kind::signal);
+}
+
+void Keyboard::accept(const KeyEvent& key) {
+  if (key.is(KeyCode::endOfInput)) {
+    // Keys already queued are still answers; the end counts once they are used.
+    if (queue_.empty() || !queue_.back().is(KeyCode::endOfInput)) queue_.push_back(key);
+    return;
+  }
+  queue_.push_back(key);
+}
+
+KeyEvent Keyboard::nextKey() {
+  checkTermination();
+  if (queue_.empty()) {
+    auto key = terminal_.readKey(std::nullopt);
+    checkTermination();
+    if (key) accept(*key);
+  }
+  if (queue_.empty()) raiseEnding(Failure::Kind::endOfInput);
+  KeyEvent key = queue_.front();
+  if (key.is(KeyCode::endOfInput)) raiseEnding(Failure::Kind::endOfInput);
+  queue_.pop_front();
+  return key;
+}
+
+bool Keyboard::waitForNewKey(std::optional<TimePoint> deadline) {
+  for (;;) {
+    checkTermination();
+    if (!queue_.empty() && queue_.back().is(KeyCode::endOfInput)) {
+      // Scripted input is over: no key will come, so only the timer can end the wait.
+      if (deadline) clock_.sleepUntil(*deadline);
+      return false;
+    }
+    auto key = terminal_.readKey(deadline);
+    checkTermination();
+    if (!key) return false;
+    accept(*key);
+    if (!key->is(KeyCode::endOfInput)) return true;
+  }
+}
+
+void Keyboard::pollForBreak() {
+  checkTermination();
+  for (;;) {
+    if (!queue_.empty() && queue_.back().is(KeyCode::endOfInput)) break;
+    auto key = terminal_.readKey(clock_.now());
+    if (!key) break;
+    accept(*key);
+  }
+  for (const auto& key : queue_) {
+    if (isBreakKey(key)) {
+      queue_.clear();
+      raiseEnding(Failure::Kind::breakKey);
+    }
+  }
+}
+
+void Keyboard::discardTypeAhead() {
+  const bool ended = !queue_.empty() && queue_.back().is(KeyCode::endOfInput);
+  queue_.clear();
+  if (ended) queue_.push_back(KeyEvent::special(KeyCode::endOfInput));
+}
+
+}  // namespace pagewerk

@@ -1,0 +1,87 @@
+#pragma once
+// The 25x80 text screen as pure data: cells of code page 437 bytes, the text
+// window, the cursor with its line-full position, and the rules for writing
+// characters, line ends, scrolling and item placement. It draws nothing; a
+// Terminal draws it, and a ScreenListener hears each character as it is written
+// (that is how a redirected standard output gets its transcript).
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pagewerk {
+
+class ScreenListener {
+ public:
+  virtual ~ScreenListener() = default;
+  virtual void characterWritten(std::uint8_t code) = 0;  // a glyph placed on the screen
+  virtual void lineEnded() = 0;                          // a line end (also a wrap)
+};
+
+class ScreenModel {
+ public:
+  static constexpr int rows = 25;
+  static constexpr int columns = 80;
+
+  ScreenModel();
+
+  // The console operations.
+  void clearScreen();
+  void setTextWindow(int top, int bottom);  // failure 5 outside 1 <= top <= bottom <= 25
+  void locate(int row, int column);         // failure 5 outside the window (or row 25 below it)
+  void putText(std::string_view text);      // one text item, with item placement
+  void putInteger(std::int16_t value);      // one number item
+  void endLine();                           // one line end
+
+  // Writes one character with the control-code rules but no item placement
+  // (prompts and the line editor's echo use this).
+  void writeChar(std::uint8_t code);
+  void writeChars(std::string_view text);
+  void lineEnd();
+  void ringBell() { ++bellCount_; }
+
+  // Reading the model back.
+  std::uint8_t cell(int row, int column) const { return cells_[index(row, column)]; }
+  std::string rowText(int row) const;  // the 80 bytes of a row
+  int cursorRow() const { return cursorRow_; }
+  int cursorColumn() const { return lineFull_ ? columns : cursorColumn_; }  // as shown
+  bool lineFull() const { return lineFull_; }
+  int windowTop() const { return windowTop_; }
+  int windowBottom() const { return windowBottom_; }
+  unsigned bellCount() const { return bellCount_; }
+  // Grows by one with every change, so a terminal can skip drawing an unchanged screen.
+  std::uint64_t generation() const { return generation_; }
+
+  void setListener(ScreenListener* listener) { listener_ = listener; }
+
+ private:
+  static int index(int row, int column) { return (row - 1) * columns + (column - 1); }
+  void blankRow(int row);
+  void scrollWindow();
+  void placeCharacter(std::uint8_t code);
+  void cursorRight();
+  void cursorLeft();
+  void cursorUp();
+  void cursorDown();
+
+  std::array<std::uint8_t, rows * columns> cells_{};
+  int windowTop_ = 1;
+  int windowBottom_ = 24;
+  int cursorRow_ = 1;
+  int cursorColumn_ = 1;
+  bool lineFull_ = false;
+  unsigned bellCount_ = 0;
+  std::uint64_t generation_ = 0;
+  ScreenListener* listener_ = nullptr;
+};
+
+// The text of a number item: sign position, digits, one trailing blank.
+std::string numberItemText(std::int16_t value);
+
+// count copies of the low 8 bits of code; failure 5 for a negative count.
+std::string repeatChar(int count, int code);
+// The one-byte string of code; failure 5 outside 0 to 255.
+std::string charString(int code);
+
+}  // namespace pagewerk

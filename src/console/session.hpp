@@ -1,0 +1,40 @@
+#pragma once
+// The program-wide state, created once by main (or by a test) and passed down
+// by reference: screen, keyboard queue, channel table, error trap, clock,
+// settings, and the seams to the host.
+
+#include "console/channel.hpp"
+#include "console/channel_table.hpp"
+#include "console/clock.hpp"
+#include "console/error_trap.hpp"
+#include "console/keyboard.hpp"
+#include "console/screen_model.hpp"
+#include "console/settings.hpp"
+#include "console/terminal.hpp"
+
+namespace pagewerk {
+
+class Session {
+ public:
+  Session(Terminal& terminal, Clock& clock, Settings settings)
+      : terminal(terminal), clock(clock), settings(std::move(settings)), keyboard(terminal, clock) {
+    screen.setListener(terminal.transcript());
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Brings the terminal up to date with the screen model.
+  void present() { terminal.present(screen); }
+  bool redirected() const { return terminal.inputRedirected() || terminal.outputRedirected(); }
+
+  Terminal& terminal;
+  Clock& clock;
+  Settings settings;
+  ScreenModel screen;
+  Keyboard keyboard;
+  ChannelTable channels;
+  ErrorTrap trap;
+  DeviceOpener* devices = nullptr;  // installed by the layer that reaches the printer
+};
+
+}  // namespace pagewerk

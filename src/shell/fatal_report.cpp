@@ -1,0 +1,107 @@
+#include "shell/fatal_report.hpp"
+
+#include <cstdio>
+#include <string_view>
+
+#include "console/channels.hpp"
+#include "console/error_trap.hpp"
+#include "console/screen_output.hpp"
+#include "console/session.hpp"
+
+namespace pagewerk {
+
+namespace {
+
+constexpr std::string_view moduleName = "PAGEWERK";
+
+// The first group names the source file (a 16-bit FNV-1a fold of its base
+// name), the second the line, so the same step always shows the same address.
+std::uint16_t fileCode(std::string_view path) {
+  const auto slash = path.find_last_of('/');
+  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  std::uint32_t hash = 2166136261u;
+  for (char c : path) {
+    hash ^= static_cast<std::uint8_t>(c);
+    hash *= 16777619u;
+  }
+  return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFF));
+}
+
+void closeEveryChannel(Session& session) {
+  // A channel that fails to close (a full disk) is dropped; the others still close.
+  for (int attempt = 0; attempt < ChannelTable::highest; ++attempt) {
+    try {
+      closeAllChannels(session);
+      return;
+    } catch (const Failure&) {
+    }
+  }
+}
+
+void waitForAnyKey(Session& session) {
+  endLine(session);
+  putText(session, "Hit any key to return to system");
+  session.clock.sleepUntil(session.clock.now() + Milliseconds(300));
+  session.keyboard.discardTypeAhead();
+  try {
+    session.keyboard.waitForNewKey(std::nullopt);
+  } catch (const Failure&) {
+    // A signal or the end of input while waiting: the program ends anyway.
+  }
+  session.keyboard.discardTypeAhead();
+  endLine(session);
+}
+
+}  // namespace
+
+std::string failureLocation(const std::source_location& where) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04X:%04X", fileCode(where.file_name()),
+                static_cast<unsigned>(where.line() & 0xFFFF));
+  return text;
+}
+
+std::string fatalReportLine(const Failure& failure) {
+  std::string line = fatalMessage(failure.number());
+  line += " in ";
+  line += "line ";
+  line += "0";
+  line += " of ";
+  line += "module ";
+  line += moduleName;
+  line += " at address ";
+  line += failureLocation(failure.where());
+  return line;
+}
+
+void endAfter(Session& session, const Failure& ending) {
+  try {
+    switch (ending.kind()) {
+      case Failure::Kind::failure:
+        endLine(session);
+        putText(session, fatalReportLine(ending));
+        endLine(session);
+        break;
+      case Failure::Kind::breakKey:
+        session.keyboard.discardTypeAhead();
+        session.screen.writeChars("*Break*");
+        session.present();
+        break;
+      case Failure::Kind::endOfInput:
+      case Failure::Kind::signal:
+        break;
+    }
+  } catch (const Failure&) {
+    // The screen cannot fail here in practice; whatever happens, close the files.
+  }
+  closeEveryChannel(session);
+  const bool mayWait = ending.kind() == Failure::Kind::failure || ending.kind() == Failure::Kind::breakKey;
+  if (mayWait && !session.redirected()) {
+    try {
+      waitForAnyKey(session);
+    } catch (const Failure&) {
+    }
+  }
+}
+
+}  // namespace pagewerk

@@ -1,0 +1,27 @@
+// pagewerk: prints plain text on a serial PostScript printer, or writes the
+// same PostScript to a file, from a menu on a 25x80 text screen.
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include "console/clock.hpp"
+#include "console/host_terminal.hpp"
+#include "console/session.hpp"
+#include "console/settings.hpp"
+#include "shell/program.hpp"
+
+int main() {
+  using namespace pagewerk;
+  Settings settings;
+  try {
+    settings = settingsFromEnvironment(std::filesystem::current_path());
+  } catch (const std::exception& problem) {
+    std::fprintf(stderr, "pagewerk: %s\n", problem.what());
+    return 2;
+  }
+  auto terminal = openHostTerminal();
+  SteadyClock clock;
+  Session session(*terminal, clock, std::move(settings));
+  return runProgram(session);
+}
