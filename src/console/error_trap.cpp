@@ -1,6 +1,5 @@
 #include "console/error_trap.hpp"
 
-#include <map>
 
 #include "console/screen_model.hpp"
 #include "console/screen_output.hpp"
@@ -23,34 +22,43 @@ std::string trapMessage(std::int16_t number) {
   }
 }
 
+namespace {
+struct FatalText {
+  std::int16_t number;
+  const char* text;
+};
+constexpr FatalText fatalTexts[] = {
+    {5, "Illegal function call"},
+    {6, "Overflow"},
+    {7, "Out of memory"},
+    {14, "Out of string space"},
+    {24, "Device timeout"},
+    {25, "Device fault"},
+    {27, "Out of paper"},
+    {52, "Bad file name or number"},
+    {53, "File not found"},
+    {54, "Bad file mode"},
+    {55, "File already open"},
+    {57, "Device I/O error"},
+    {61, "Disk full"},
+    {62, "Input past end of file"},
+    {64, "Bad file name"},
+    {67, "Too many files"},
+    {68, "Device unavailable"},
+    {69, "Communication-buffer overflow"},
+    {70, "Permission denied"},
+    {71, "Disk not ready"},
+    {72, "Disk-media error"},
+    {75, "Path/File access error"},
+    {76, "Path not found"},
+};
+}  // namespace
+
 std::string fatalMessage(std::int16_t number) {
-  static const std::map<std::int16_t, const char*> messages = {
-      {5, "Illegal function call"},
-      {6, "Overflow"},
-      {7, "Out of memory"},
-      {14, "Out of string space"},
-      {24, "Device timeout"},
-      {25, "Device fault"},
-      {27, "Out of paper"},
-      {52, "Bad file name or number"},
-      {53, "File not found"},
-      {54, "Bad file mode"},
-      {55, "File already open"},
-      {57, "Device I/O error"},
-      {61, "Disk full"},
-      {62, "Input past end of file"},
-      {64, "Bad file name"},
-      {67, "Too many files"},
-      {68, "Device unavailable"},
-      {69, "Communication-buffer overflow"},
-      {70, "Permission denied"},
-      {71, "Disk not ready"},
-      {72, "Disk-media error"},
-      {75, "Path/File access error"},
-      {76, "Path not found"},
-  };
-  const auto found = messages.find(number);
-  return found == messages.end() ? "Unprintable error" : found->second;
+  for (const FatalText& entry : fatalTexts) {
+    if (entry.number == number) return entry.text;
+  }
+  return "Unprintable error";
 }
 
 void takeTrappedFailure(Session& session, const Failure& caught) {
