@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/screen_model.hpp"
+#include "shell/program.hpp"
+#include "support/test_session.hpp"
+
+namespace pagewerk {
+namespace {
+
+using testing::TestSession;
+
+const std::vector<std::string> menuRows = {
+    "Postscript printing and operation utility - version 1.0",
+    "pagewerk: plain text to PostScript, on paper or in a file",
+    "",
+    "Enter your choice of operation by the listed number",
+    "",
+    "1 - Convert an ascii file to a Postscript file",
+    "2 - Print an ascii file on an attached Postscript printer",
+    "3 - Send a Postscript file to an attached Postscript printer",
+    "4 - Reset printer (Try to end current job)",
+    "5 - Terminate the program",
+    "",
+};
+
+void expectMenuOnScreen(const testing::TestTerminal& terminal) {
+  for (std::size_t i = 0; i < menuRows.size(); ++i) {
+    SCOPED_TRACE("row " + std::to_string(i + 1));
+    EXPECT_EQ(terminal.row(static_cast<int>(i + 1)), menuRows[i]);
+  }
+}
+
+std::string rule(int count) { return std::string(static_cast<std::size_t>(count), '\xCD'); }
+
+TEST(MainMenu, ShowsTheMenuAndAsksForAChoice) {
+  TestSession t;
+  // No answer: the scripted input ends at the prompt, which leaves the menu up.
+  EXPECT_EQ(runProgram(*t), 0);
+  expectMenuOnScreen(t.terminal);
+  EXPECT_EQ(t.terminal.row(12), "Choice?");
+  EXPECT_EQ(t->screen.cursorRow(), 12);
+  EXPECT_EQ(t->screen.cursorColumn(), 9);
+}
+
+TEST(MainMenu, ChoiceFiveClearsTheScreenAndEnds) {
+  TestSession t;
+  t.terminal.type("5\n");
+  EXPECT_EQ(runProgram(*t), 0);
+  EXPECT_EQ(t.terminal.text(), "");
+  EXPECT_EQ(t.terminal.keysLeft(), 0u);
+}
+
+TEST(MainMenu, OutOfRangeAnswersRedrawTheMenuWithTheNotice) {
+  for (const std::string answer : {"0", "6", "-1", "32767", ""}) {
+    SCOPED_TRACE("answer '" + answer + "'");
+    TestSession t;
+    t.terminal.type(answer + "\n");
+    EXPECT_EQ(runProgram(*t), 0);
+    expectMenuOnScreen(t.terminal);
+    EXPECT_EQ(t.terminal.row(12), "Choice?");
+    EXPECT_EQ(t.terminal.row(13), "");
+    EXPECT_EQ(t.terminal.row(25), "Enter a single digit number between 1 and 5");
+    EXPECT_EQ(t->screen.cursorRow(), 12);
+  }
+}
+
+TEST(MainMenu, TheNoticeGoesWithTheNextValidAnswer) {
+  TestSession t;
+  t.terminal.type("7\nabc\n");
+  EXPECT_EQ(runProgram(*t), 0);
+  // A non-numeric answer is refused by the answer itself; the menu stays.
+  EXPECT_EQ(t.terminal.row(12), "Choice? abc");
+  EXPECT_EQ(t.terminal.row(13), "");
+  EXPECT_EQ(t.terminal.row(14), "Redo from start");
+  EXPECT_EQ(t.terminal.row(15), "Choice?");
+  EXPECT_EQ(t.terminal.row(25), "Enter a single digit number between 1 and 5");
+}
+
+TEST(MainMenu, NonNumericAnswerKeepsTheMenuAndAsksAgain) {
+  TestSession t;
+  t.terminal.type("abc\n5\n");
+  EXPECT_EQ(runProgram(*t), 0);
+  EXPECT_EQ(t.terminal.text(), "");
+}
+
+struct HeadingCase {
+  int choice;
+  std::string heading;
+  std::size_t width;
+};
+
+TEST(MainMenu, EachChoiceDrawsItsRuleAndHeading) {
+  const std::vector<HeadingCase> cases = {
+      {1, rule(21) + " CONVERT ASCII FILE TO POSTSCRIPT " + rule(22), 77},
+      {2, rule(21) + " PRINT TEXT USING LASERPRINTER " + rule(22), 74},
+      {3, rule(17) + " SEND A POSTSCRIPT FILE TO LASERPRINTER" + rule(17), 73},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("choice " + std::to_string(c.choice));
+    TestSession t;
+    // The input ends at the operation's first prompt, leaving its screen up.
+    t.terminal.type(std::to_string(c.choice) + "\n");
+    EXPECT_EQ(runProgram(*t), 0);
+    EXPECT_EQ(c.heading.size(), c.width);
+    EXPECT_EQ(t.terminal.row(1), rule(74));
+    EXPECT_EQ(t.terminal.row(2), "");
+    EXPECT_EQ(t.terminal.row(3), c.heading);
+    EXPECT_EQ(t.terminal.row(4), "filename:");
+  }
+}
+
+TEST(MainMenu, CancelledSelectionReturnsToTheMenuWithTheWholeScreen) {
+  TestSession t;
+  // An empty name fails, an empty mask lists nothing, an empty second name cancels.
+  t.terminal.type("1\n\n\n\n");
+  EXPECT_EQ(runProgram(*t), 0);
+  expectMenuOnScreen(t.terminal);
+  EXPECT_EQ(t->screen.windowTop(), 1);
+  EXPECT_EQ(t->screen.windowBottom(), 25);
+}
+
+}  // namespace
+}  // namespace pagewerk
