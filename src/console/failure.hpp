@@ -7,9 +7,23 @@
 
 #include <cstdint>
 #include <exception>
-#include <source_location>
 
 namespace pagewerk {
+
+// Where a failure was raised. RaisedAt would do, but clang 14
+// with this libstdc++ cannot build it, and the fuzz targets need clang; the
+// builtins below work in both compilers.
+struct RaisedAt {
+  const char* fileName = "";
+  unsigned lineNumber = 0;
+
+  static constexpr RaisedAt current(const char* file = __builtin_FILE(),
+                                    unsigned line = __builtin_LINE()) {
+    return {file, line};
+  }
+  constexpr const char* file_name() const { return fileName; }
+  constexpr unsigned line() const { return lineNumber; }
+};
 
 class Failure : public std::exception {
  public:
@@ -20,28 +34,28 @@ class Failure : public std::exception {
     signal,      // SIGINT, SIGTERM or SIGHUP arrived
   };
 
-  Failure(Kind kind, std::int16_t number, std::source_location where)
+  Failure(Kind kind, std::int16_t number, RaisedAt where)
       : kind_(kind), number_(number), where_(where) {}
 
   Kind kind() const { return kind_; }
   std::int16_t number() const { return number_; }
-  const std::source_location& where() const { return where_; }
+  const RaisedAt& where() const { return where_; }
   const char* what() const noexcept override { return "pagewerk failure"; }
 
  private:
   Kind kind_;
   std::int16_t number_;
-  std::source_location where_;
+  RaisedAt where_;
 };
 
 // Throws the numbered failure, recording where it was raised.
 [[noreturn]] inline void raiseFailure(std::int16_t number,
-                                      std::source_location where = std::source_location::current()) {
+                                      RaisedAt where = RaisedAt::current()) {
   throw Failure(Failure::Kind::failure, number, where);
 }
 
 [[noreturn]] inline void raiseEnding(Failure::Kind kind,
-                                     std::source_location where = std::source_location::current()) {
+                                     RaisedAt where = RaisedAt::current()) {
   throw Failure(kind, 0, where);
 }
 

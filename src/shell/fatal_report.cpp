@@ -54,7 +54,7 @@ void waitForAnyKey(Session& session) {
 
 }  // namespace
 
-std::string failureLocation(const std::source_location& where) {
+std::string failureLocation(const RaisedAt& where) {
   char text[16];
   std::snprintf(text, sizeof text, "%04X:%04X", fileCode(where.file_name()),
                 static_cast<unsigned>(where.line() & 0xFFFF));

@@ -10,7 +10,7 @@ namespace pagewerk {
 class Session;
 
 // "XXXX:XXXX": a stable location for the place a failure was raised.
-std::string failureLocation(const std::source_location& where);
+std::string failureLocation(const RaisedAt& where);
 
 // The report line of an untrapped failure, without the line ends around it.
 std::string fatalReportLine(const Failure& failure);

@@ -14,7 +14,7 @@ int runProgram(Session& session) {
   } catch (const Failure& ending) {
     endAfter(session, ending);
   } catch (const std::bad_alloc&) {
-    endAfter(session, Failure(Failure::Kind::failure, failure::outOfMemory, std::source_location::current()));
+    endAfter(session, Failure(Failure::Kind::failure, failure::outOfMemory, RaisedAt::current()));
   }
   return 0;
 }
