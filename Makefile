@@ -5,12 +5,15 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-# Build and test tools; Ghostscript is the virtual printer's interpreter and
-# the tests' reader of the PostScript the program writes.
-PACKAGES = g++ cmake make pkg-config libgtest-dev libgmock-dev libncurses-dev \
-           tmux ghostscript
+FUZZ_BUILD ?= build-fuzz
+# Seconds each fuzz target runs: a minute for `make fuzz`, a smoke run in `make test`.
+FUZZ_SECONDS ?= 60
+SMOKE_SECONDS ?= 5
 
-.PHONY: deps configure build run test test-normal test-sanitized clean
+# The Debian packages, listed once for make and for .ci/run.
+PACKAGES = $(shell grep -v '^\#' scripts/packages.txt)
+
+.PHONY: deps configure build run test test-normal test-sanitized fuzz fuzz-build fuzz-smoke clean
 
 deps:
 	@bash scripts/install-deps.sh $(PACKAGES)
@@ -24,7 +27,7 @@ build: configure
 run: build
 	@bash scripts/run.sh $(BUILD)
 
-test: test-normal test-sanitized
+test: test-normal test-sanitized fuzz-smoke
 
 test-normal: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
@@ -35,5 +38,17 @@ test-sanitized: deps
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
 
+# libFuzzer needs clang; the fuzz build compiles the program's layers with the
+# fuzzer's coverage and AddressSanitizer + UndefinedBehaviorSanitizer.
+fuzz-build: deps
+	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAGEWERK_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j$(JOBS)
+
+fuzz: fuzz-build
+	@bash scripts/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+fuzz-smoke: fuzz-build
+	@bash scripts/run-fuzzers.sh $(FUZZ_BUILD) $(SMOKE_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
