@@ -1,0 +1,37 @@
+#pragma once
+// The page stream's source and sink on open channels: lines are read with the
+// text-file reading rules of the channel, and each stream line is written as
+// its items followed by the channel's own line end (13 10 on a file).
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "pages/line_sink.hpp"
+
+namespace pagewerk {
+
+class Session;
+
+class ChannelLineSource final : public LineSource {
+ public:
+  ChannelLineSource(Session& session, int channel) : session_(session), channel_(channel) {}
+  bool atEnd() override;
+  std::string readLine() override;
+
+ private:
+  Session& session_;
+  int channel_;
+};
+
+class ChannelLineSink : public LineSink {
+ public:
+  ChannelLineSink(Session& session, int channel) : session_(session), channel_(channel) {}
+  void line(std::initializer_list<std::string_view> items) override;
+
+ private:
+  Session& session_;
+  int channel_;
+};
+
+}  // namespace pagewerk

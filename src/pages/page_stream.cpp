@@ -1,0 +1,133 @@
+#include "pages/page_stream.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/screen_model.hpp"
+#include "pages/line_preparation.hpp"
+
+namespace pagewerk {
+
+namespace {
+
+constexpr std::int16_t firstColumnX = 18;
+constexpr std::int16_t secondColumnX = 380;
+constexpr char formFeed = '\f';
+
+// Style values are 16-bit and arrive unchecked: the arithmetic on them wraps
+// the way the 16-bit values do, and never reports an overflow.
+std::int16_t wrapped(int value) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(value)); }
+
+enum class StreamStep { prologue, pageStart, columnStart, lineStep, columnEnd, pageEnd, streamEnd, close };
+
+class PageStream {
+ public:
+  PageStream(const PrintStyle& style, LineSource& input, LineSink& output)
+      : style_(style), input_(input), output_(output) {}
+
+  void run() {
+    StreamStep step = StreamStep::prologue;
+    while (step != StreamStep::close) step = perform(step);
+  }
+
+ private:
+  StreamStep perform(StreamStep step) {
+    switch (step) {
+      case StreamStep::prologue: return prologue();
+      case StreamStep::pageStart: return pageStart();
+      case StreamStep::columnStart: return columnStart();
+      case StreamStep::lineStep: return lineStep();
+      case StreamStep::columnEnd: return columnEnd();
+      case StreamStep::pageEnd: return pageEnd();
+      case StreamStep::streamEnd: return streamEnd();
+      case StreamStep::close: break;
+    }
+    return StreamStep::close;
+  }
+
+  StreamStep prologue() {
+    output_.line({"/Courier findfont [", numberItemText(style_.xSize), "0 0", numberItemText(style_.ySize),
+                  "0 0] makefont setfont "});
+    output_.line({"/showline { gsave show grestore 0 ", numberItemText(wrapped(-style_.ySize)),
+                  " rmoveto } def "});
+    return StreamStep::pageStart;
+  }
+
+  StreamStep pageStart() {
+    if (inputDone()) return StreamStep::close;
+    if (style_.orientation == 1) output_.line({"0 770 translate -90 rotate"});
+    columnX_ = firstColumnX;
+    return StreamStep::columnStart;
+  }
+
+  StreamStep columnStart() {
+    rowY_ = style_.firstRowY;
+    output_.line({numberItemText(columnX_), " ", numberItemText(style_.firstRowY), " moveto "});
+    return StreamStep::lineStep;
+  }
+
+  StreamStep lineStep() {
+    if (inputDone()) return StreamStep::streamEnd;
+    if (carriedEmpty()) {
+      carriedText_ = input_.readLine();
+      prepareLine(carriedText_);
+      carriedStart_ = 0;
+    }
+    const std::string_view carried = std::string_view(carriedText_).substr(carriedStart_);
+    const std::size_t feed = carried.find(formFeed);
+    std::string_view pieceText;
+    if (feed != std::string_view::npos) {
+      pieceText = carried.substr(0, feed);
+      carriedStart_ += feed + 1;
+      rowY_ = style_.lastRowY;
+    } else {
+      pieceText = carried;
+      carriedStart_ = carriedText_.size();
+    }
+    output_.line({"(", pieceText, ") showline "});
+    output_.textLineWritten(pieceText);
+    rowY_ = wrapped(rowY_ - style_.ySize);
+    return rowY_ > style_.lastRowY ? StreamStep::lineStep : StreamStep::columnEnd;
+  }
+
+  StreamStep columnEnd() {
+    if (style_.columnCount == 2 && columnX_ == firstColumnX) {
+      columnX_ = secondColumnX;
+      return StreamStep::columnStart;
+    }
+    return StreamStep::pageEnd;
+  }
+
+  StreamStep pageEnd() {
+    output_.line({" showpage"});
+    output_.pageEnded();
+    return StreamStep::pageStart;
+  }
+
+  StreamStep streamEnd() {
+    output_.line({" showpage ", "\x04"});
+    return StreamStep::close;
+  }
+
+  // What is left of the current line sits behind carriedStart_, so that a line
+  // with many form feeds is cut into pieces without moving its bytes.
+  bool carriedEmpty() const { return carriedStart_ >= carriedText_.size(); }
+  bool inputDone() { return carriedEmpty() && input_.atEnd(); }
+
+  const PrintStyle& style_;
+  LineSource& input_;
+  LineSink& output_;
+  std::string carriedText_;
+  std::size_t carriedStart_ = 0;
+  std::int16_t columnX_ = firstColumnX;
+  std::int16_t rowY_ = 0;
+};
+
+}  // namespace
+
+void writePageStream(const PrintStyle& style, LineSource& input, LineSink& output) {
+  PageStream(style, input, output).run();
+}
+
+}  // namespace pagewerk
