@@ -54,6 +54,7 @@ class ScreenModel {
   std::uint64_t generation() const { return generation_; }
 
   void setListener(ScreenListener* listener) { listener_ = listener; }
+  ScreenListener* listener() const { return listener_; }
 
  private:
   static int index(int row, int column) { return (row - 1) * columns + (column - 1); }

@@ -52,8 +52,11 @@ void drawMenu(Session& session) {
 
 // The menu is redrawn on a cleared screen right after an out-of-range answer,
 // which would wipe the notice at once; it is shown again on row 25, below the
-// menu and out of the way of the answer, until the next choice.
+// menu and out of the way of the answer, until the next choice. A transcript
+// of redirected output already holds it below the answer, so it is not
+// repeated there.
 void showRangeNoticeBelowMenu(Session& session) {
+  if (session.terminal.outputRedirected()) return;
   const int promptRow = session.screen.cursorRow();
   locate(session, ScreenModel::rows, 1);
   putText(session, rangeNotice);

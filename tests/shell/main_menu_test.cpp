@@ -86,6 +86,15 @@ TEST(MainMenu, NonNumericAnswerKeepsTheMenuAndAsksAgain) {
   EXPECT_EQ(t.terminal.text(), "");
 }
 
+// Hears every character and line end written on the screen, so a screen
+// that is cleared again later can still be checked.
+class ScreenRecorder final : public ScreenListener {
+ public:
+  void characterWritten(std::uint8_t code) override { lines.back() += static_cast<char>(code); }
+  void lineEnded() override { lines.emplace_back(); }
+  std::vector<std::string> lines{1};
+};
+
 struct HeadingCase {
   int choice;
   std::string heading;
@@ -97,18 +106,21 @@ TEST(MainMenu, EachChoiceDrawsItsRuleAndHeading) {
       {1, rule(21) + " CONVERT ASCII FILE TO POSTSCRIPT " + rule(22), 77},
       {2, rule(21) + " PRINT TEXT USING LASERPRINTER " + rule(22), 74},
       {3, rule(17) + " SEND A POSTSCRIPT FILE TO LASERPRINTER" + rule(17), 73},
+      {4, rule(25) + " RESETTING LASERPRINTER " + rule(25), 74},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("choice " + std::to_string(c.choice));
     TestSession t;
-    // The input ends at the operation's first prompt, leaving its screen up.
+    ScreenRecorder recorder;
+    t->screen.setListener(&recorder);
+    // The input ends at the operation's first prompt, or at the next menu.
     t.terminal.type(std::to_string(c.choice) + "\n");
     EXPECT_EQ(runProgram(*t), 0);
     EXPECT_EQ(c.heading.size(), c.width);
-    EXPECT_EQ(t.terminal.row(1), rule(74));
-    EXPECT_EQ(t.terminal.row(2), "");
-    EXPECT_EQ(t.terminal.row(3), c.heading);
-    EXPECT_EQ(t.terminal.row(4), "filename:");
+    const std::vector<std::string> expected = {"Choice? " + std::to_string(c.choice), rule(74), "", c.heading};
+    ASSERT_GE(recorder.lines.size(), 16u);
+    // The 11 menu lines, then the answer, then the heading's three rows.
+    EXPECT_EQ(std::vector<std::string>(recorder.lines.begin() + 11, recorder.lines.begin() + 15), expected);
   }
 }
 
