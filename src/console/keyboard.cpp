@@ -51,14 +51,18 @@ bool Keyboard::waitForNewKey(std::optional<TimePoint> deadline) {
   }
 }
 
-void Keyboard::pollForBreak() {
-  checkTermination();
+void Keyboard::takeDelivered() {
   for (;;) {
     if (!queue_.empty() && queue_.back().is(KeyCode::endOfInput)) break;
     auto key = terminal_.readKey(clock_.now());
     if (!key) break;
     accept(*key);
   }
+}
+
+void Keyboard::pollForBreak() {
+  checkTermination();
+  takeDelivered();
   for (const auto& key : queue_) {
     if (isBreakKey(key)) {
       queue_.clear();
@@ -68,6 +72,8 @@ void Keyboard::pollForBreak() {
 }
 
 void Keyboard::discardTypeAhead() {
+  // Keys the terminal has delivered but nobody has read yet were typed ahead too.
+  takeDelivered();
   const bool ended = !queue_.empty() && queue_.back().is(KeyCode::endOfInput);
   queue_.clear();
   if (ended) queue_.push_back(KeyEvent::special(KeyCode::endOfInput));

@@ -29,12 +29,16 @@ class Keyboard {
   // long waits elsewhere can be broken off. Also notices terminating signals.
   void pollForBreak();
 
+  // Drops every key typed so far, those still waiting in the terminal included
+  // (the end of scripted input stays).
   void discardTypeAhead();
   bool hasQueuedKeys() const { return !queue_.empty(); }
   std::size_t queuedCount() const { return queue_.size(); }
 
  private:
   void accept(const KeyEvent& key);
+  // Queues what the terminal has already delivered, without waiting.
+  void takeDelivered();
   void checkTermination() const;
 
   Terminal& terminal_;
