@@ -9,6 +9,8 @@
 #include "console/host_terminal.hpp"
 #include "console/session.hpp"
 #include "console/settings.hpp"
+#include "printer/printer_line_opener.hpp"
+#include "printer/termios_port.hpp"
 #include "shell/program.hpp"
 
 int main() {
@@ -23,5 +25,8 @@ int main() {
   auto terminal = openHostTerminal();
   SteadyClock clock;
   Session session(*terminal, clock, std::move(settings));
+  TermiosPortFactory serialPorts(session.settings.com1Device);
+  PrinterLineOpener printerLine(session, serialPorts);
+  session.devices = &printerLine;
   return runProgram(session);
 }

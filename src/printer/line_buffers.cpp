@@ -1,0 +1,144 @@
+#include "printer/line_buffers.hpp"
+
+#include <algorithm>
+
+namespace pagewerk {
+
+void LineBuffers::reset(ModemLines lines) {
+  std::lock_guard lock(mutex_);
+  received_.clear();
+  queued_.clear();
+  receiveError_ = lost_ = vanished_ = false;
+  lines_ = lines;
+  ++changes_;
+}
+
+int LineBuffers::pendingBytes() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(received_.size());
+}
+
+ReceiveOutcome LineBuffers::takeByte(char& byte) {
+  std::lock_guard lock(mutex_);
+  if (receiveError_) {
+    receiveError_ = lost_ = false;
+    return ReceiveOutcome::receiveError;
+  }
+  if (lost_) {
+    lost_ = false;
+    return ReceiveOutcome::lost;
+  }
+  if (received_.empty()) return ReceiveOutcome::nothing;
+  byte = received_.front();
+  received_.pop_front();
+  return ReceiveOutcome::byte;
+}
+
+bool LineBuffers::queueByte(char byte, std::size_t heldByDevice) {
+  {
+    std::lock_guard lock(mutex_);
+    if (queued_.size() + heldByDevice >= capacity) return false;
+    queued_.push_back(byte);
+    ++changes_;
+  }
+  changed_.notify_all();
+  return true;
+}
+
+std::size_t LineBuffers::queuedCount() const {
+  std::lock_guard lock(mutex_);
+  return queued_.size();
+}
+
+void LineBuffers::dropQueued() {
+  std::lock_guard lock(mutex_);
+  queued_.clear();
+}
+
+ModemLines LineBuffers::modemLines() const {
+  std::lock_guard lock(mutex_);
+  if (vanished_) return {lines_.clearToSend, false};
+  return lines_;
+}
+
+bool LineBuffers::vanished() const {
+  std::lock_guard lock(mutex_);
+  return vanished_;
+}
+
+void LineBuffers::received(std::string_view bytes) {
+  if (bytes.empty()) return;
+  {
+    std::lock_guard lock(mutex_);
+    for (char byte : bytes) {
+      if (received_.size() >= capacity) {
+        lost_ = true;
+        continue;
+      }
+      received_.push_back(byte);
+    }
+    ++changes_;
+  }
+  changed_.notify_all();
+}
+
+void LineBuffers::noteReceiveError() {
+  {
+    std::lock_guard lock(mutex_);
+    receiveError_ = true;
+    ++changes_;
+  }
+  changed_.notify_all();
+}
+
+std::string LineBuffers::peekQueued(std::size_t most) const {
+  std::lock_guard lock(mutex_);
+  const std::size_t count = std::min(most, queued_.size());
+  return std::string(queued_.begin(), queued_.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+void LineBuffers::consumeQueued(std::size_t count) {
+  {
+    std::lock_guard lock(mutex_);
+    count = std::min(count, queued_.size());
+    queued_.erase(queued_.begin(), queued_.begin() + static_cast<std::ptrdiff_t>(count));
+    ++changes_;
+  }
+  changed_.notify_all();
+}
+
+void LineBuffers::setModemLines(ModemLines lines) {
+  {
+    std::lock_guard lock(mutex_);
+    if (lines.clearToSend == lines_.clearToSend && lines.dataSetReady == lines_.dataSetReady) return;
+    lines_ = lines;
+    ++changes_;
+  }
+  changed_.notify_all();
+}
+
+void LineBuffers::markVanished() {
+  {
+    std::lock_guard lock(mutex_);
+    if (vanished_) return;
+    vanished_ = true;
+    ++changes_;
+  }
+  changed_.notify_all();
+}
+
+void LineBuffers::waitForChange(std::chrono::steady_clock::time_point until) {
+  std::unique_lock lock(mutex_);
+  const std::uint64_t seen = changes_;
+  changed_.wait_until(lock, until, [&] { return changes_ != seen; });
+}
+
+void LineBuffers::notifyChange() {
+  {
+    std::lock_guard lock(mutex_);
+    ++changes_;
+  }
+  changed_.notify_all();
+}
+
+}  // namespace pagewerk

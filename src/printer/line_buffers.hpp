@@ -1,0 +1,74 @@
+#pragma once
+// The state that the program and the background work of the printer line
+// share: the receive and transmit buffers of 512 bytes each, the loss and
+// receive-error records, and the last known modem lines. Every single step on
+// it (append a byte, take a byte, read a count, test and clear a record) holds
+// the lock for its duration, so neither side ever sees a half-updated count.
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "console/clock.hpp"
+
+namespace pagewerk {
+
+struct ModemLines {
+  bool clearToSend = false;
+  bool dataSetReady = false;
+  bool bothOn() const { return clearToSend && dataSetReady; }
+};
+
+enum class ReceiveOutcome { byte, nothing, receiveError, lost };
+
+class LineBuffers {
+ public:
+  static constexpr std::size_t capacity = 512;
+
+  // Back to the state of a line just opened: empty buffers, clear records.
+  void reset(ModemLines lines);
+
+  // The program's side.
+  int pendingBytes() const;
+  // Checks the records before each byte: a receive error clears both and
+  // wins over a loss; a loss clears itself.
+  ReceiveOutcome takeByte(char& byte);
+  // Appends one byte unless the program is already capacity bytes ahead of
+  // the line, counting heldByDevice (bytes handed on but not yet sent).
+  bool queueByte(char byte, std::size_t heldByDevice);
+  std::size_t queuedCount() const;
+  void dropQueued();
+  ModemLines modemLines() const;
+  bool vanished() const;
+
+  // The background's side.
+  void received(std::string_view bytes);
+  void noteReceiveError();
+  std::string peekQueued(std::size_t most) const;
+  void consumeQueued(std::size_t count);
+  void setModemLines(ModemLines lines);
+  // The device went away (read or write failed, hang-up): from now on it
+  // counts as Data Set Ready off, so every wait ends by its time-out.
+  void markVanished();
+
+  // Returns at the next change on either side, or at `until` (real time).
+  void waitForChange(std::chrono::steady_clock::time_point until);
+  void notifyChange();
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::uint64_t changes_ = 0;
+  std::deque<char> received_;
+  std::deque<char> queued_;
+  bool receiveError_ = false;
+  bool lost_ = false;
+  bool vanished_ = false;
+  ModemLines lines_;
+};
+
+}  // namespace pagewerk

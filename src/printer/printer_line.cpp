@@ -1,0 +1,108 @@
+#include "printer/printer_line.hpp"
+
+#include <optional>
+
+#include "console/failure.hpp"
+#include "console/session.hpp"
+
+namespace pagewerk {
+
+PrinterLine::PrinterLine(Session& session, std::unique_ptr<SerialPort> port)
+    : session_(session), port_(std::move(port)) {}
+
+PrinterLine::~PrinterLine() {
+  if (port_) port_->close();
+}
+
+void PrinterLine::waitOnLine(TimePoint deadline) {
+  session_.keyboard.pollForBreak();
+  port_->waitForChange(deadline);
+}
+
+void PrinterLine::sendByte(char byte) {
+  LineBuffers& buffers = port_->buffers();
+  // One clock for both ways of being stuck: the modem lines off, or a line
+  // that takes nothing while the program is a full buffer ahead. Either way
+  // the byte waits at most lineStopWait since the line last moved.
+  TimePoint stuckSince = session_.clock.now();
+  std::size_t unsentBefore = buffers.queuedCount() + port_->heldByDevice();
+  bool wasOn = buffers.modemLines().bothOn();
+  for (;;) {
+    const bool on = buffers.modemLines().bothOn();
+    if (on && !wasOn) stuckSince = session_.clock.now();
+    wasOn = on;
+    if (on) {
+      if (buffers.queueByte(byte, port_->heldByDevice())) {
+        port_->sendingQueued();
+        return;
+      }
+      const std::size_t unsent = buffers.queuedCount() + port_->heldByDevice();
+      if (unsent < unsentBefore) stuckSince = session_.clock.now();
+      unsentBefore = unsent;
+    }
+    const TimePoint deadline = stuckSince + lineStopWait;
+    if (session_.clock.now() >= deadline) raiseFailure(failure::deviceTimeout);
+    waitOnLine(deadline);
+  }
+}
+
+void PrinterLine::write(std::string_view bytes) {
+  for (char byte : bytes) sendByte(byte);
+}
+
+void PrinterLine::writeLineEnd() { sendByte('\r'); }
+
+std::string PrinterLine::readTextLine() { raiseFailure(failure::badFileMode); }
+
+bool PrinterLine::atEnd() { return port_->buffers().pendingBytes() == 0; }
+
+int PrinterLine::pendingBytes() { return port_->buffers().pendingBytes(); }
+
+std::string PrinterLine::readBytes(int count) {
+  std::string bytes;
+  while (static_cast<int>(bytes.size()) < count) {
+    char byte = 0;
+    switch (port_->buffers().takeByte(byte)) {
+      case ReceiveOutcome::byte: bytes += byte; continue;
+      case ReceiveOutcome::receiveError: raiseFailure(failure::deviceIoError);
+      case ReceiveOutcome::lost: raiseFailure(failure::bufferOverflow);
+      case ReceiveOutcome::nothing: break;
+    }
+    // Nothing will ever come from a device that went away.
+    if (port_->buffers().vanished()) raiseFailure(failure::deviceIoError);
+    waitOnLine(session_.clock.now() + lineStopWait);
+  }
+  return bytes;
+}
+
+void PrinterLine::drain() {
+  LineBuffers& buffers = port_->buffers();
+  TimePoint stuckSince = session_.clock.now();
+  std::size_t unsentBefore = buffers.queuedCount() + port_->heldByDevice();
+  while (unsentBefore > 0) {
+    waitOnLine(stuckSince + lineStopWait);
+    const std::size_t unsent = buffers.queuedCount() + port_->heldByDevice();
+    if (unsent < unsentBefore) stuckSince = session_.clock.now();
+    unsentBefore = unsent;
+    if (unsent > 0 && session_.clock.now() >= stuckSince + lineStopWait) {
+      // A stop this long: what is still queued is dropped, the close goes on.
+      buffers.dropQueued();
+      return;
+    }
+  }
+}
+
+void PrinterLine::close() {
+  if (!port_) return;
+  // The port is released also when the break key ends the drain.
+  struct Release {
+    std::unique_ptr<SerialPort>& port;
+    ~Release() {
+      port->close();
+      port.reset();
+    }
+  } release{port_};
+  drain();
+}
+
+}  // namespace pagewerk

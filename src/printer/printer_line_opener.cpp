@@ -1,0 +1,34 @@
+#include "printer/printer_line_opener.hpp"
+
+#include "console/failure.hpp"
+#include "console/session.hpp"
+#include "printer/printer_line.hpp"
+
+namespace pagewerk {
+
+namespace {
+
+void waitForDataSetReady(Session& session, SerialPort& port) {
+  const TimePoint deadline = session.clock.now() + openWait;
+  while (!port.buffers().modemLines().dataSetReady) {
+    if (session.clock.now() >= deadline) raiseFailure(failure::deviceTimeout);
+    session.keyboard.pollForBreak();
+    port.waitForChange(deadline);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Channel> PrinterLineOpener::open(std::string_view deviceName, std::string_view, int) {
+  if (deviceName != "COM1") raiseFailure(failure::deviceUnavailable);
+  std::unique_ptr<SerialPort> port = ports_.openFirstSerialPort();
+  try {
+    waitForDataSetReady(session_, *port);
+  } catch (...) {
+    port->close();
+    throw;
+  }
+  return std::make_unique<PrinterLine>(session_, std::move(port));
+}
+
+}  // namespace pagewerk

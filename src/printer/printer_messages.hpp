@@ -1,0 +1,31 @@
+#pragma once
+// The printer message monitor: takes what the printer has sent since the last
+// look, cuts it into messages and shows each in the message window (rows 13
+// to 24), scrolling older ones up.
+
+#include "console/clock.hpp"
+
+namespace pagewerk {
+
+class Session;
+
+inline constexpr int messageWindowTop = 13;
+inline constexpr int messageWindowBottom = 24;
+
+// How long the monitor waits, and how often it looks meanwhile.
+// A closer that arrived last waits this long for its carriage return and line
+// feed (two bytes take 2 ms at 9600 bits per second).
+inline constexpr Milliseconds lineEndPatience{250};
+// An opener whose closer has not come: once nothing has arrived for this
+// long, or this long has passed in all, what arrived is shown as it is, so a
+// stray opener cannot hold the program.
+inline constexpr Milliseconds closerQuietPatience{2000};
+inline constexpr Milliseconds closerTotalPatience{30000};
+inline constexpr Milliseconds monitorPollInterval{10};
+
+// Precondition: the printer line is open on channel 2. Returns when
+// everything taken has been shown; with anything shown, the text window is
+// the message window and the cursor at row 24, column 1.
+void showPrinterMessages(Session& session);
+
+}  // namespace pagewerk
