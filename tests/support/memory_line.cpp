@@ -78,6 +78,9 @@ void MemoryLine::catchUp() {
 
 void MemoryLine::waitForChange(TimePoint deadline) {
   catchUp();
+  // Short slices, as on a real port, so that the waits look at the break key.
+  const TimePoint slice = clock_.now() + Milliseconds(50);
+  if (slice < deadline) deadline = slice;
   if (!events_.empty()) {
     const TimePoint next = TimePoint{} + Milliseconds(events_.begin()->first);
     if (next < deadline) deadline = next;
