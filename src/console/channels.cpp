@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 
 #include "console/disk_files.hpp"
 #include "console/failure.hpp"
@@ -40,6 +41,33 @@ bool pathOpenAnywhere(const Session& session, const std::string& fullPath) {
   return false;
 }
 
+// A full disk has closed the file: its entry goes before the failure travels
+// on. After any other failure the channel stays as it was.
+template <class Action>
+void removingOnDiskFull(Session& session, int number, Action&& action) {
+  try {
+    action();
+  } catch (const Failure& failed) {
+    if (failed.kind() == Failure::Kind::failure && failed.number() == failure::diskFull) {
+      session.channels.remove(number);
+    }
+    throw;
+  }
+}
+
+template <class Write>
+void writeOn(Session& session, int channel, Write&& write) {
+  Channel& entry = openEntry(session, channel);
+  removingOnDiskFull(session, channel, [&] { write(entry); });
+}
+
+void closeOne(Session& session, int number) {
+  Channel* entry = session.channels.find(number);
+  if (!entry) return;
+  removingOnDiskFull(session, number, [&] { entry->close(); });
+  session.channels.remove(number);
+}
+
 }  // namespace
 
 int freeChannel(Session& session) {
@@ -53,17 +81,24 @@ int freeChannel(Session& session) {
 void openChannel(Session& session, std::string_view name, int channel, int recordLength, ChannelMode mode) {
   if (name.empty()) raiseFailure(failure::badFileNameOrNumber);
   const std::string device = deviceNameOf(name);
-  const std::string fullPath = device.empty() ? fullPathOf(session, name) : std::string{};
+  std::optional<FileName> file;
+  if (device.empty()) {
+    file = fileNameOf(session, name);
+    if (file->hasWildcard) raiseFailure(failure::badFileName);
+  }
   if (!ChannelTable::validNumber(channel)) raiseFailure(failure::badFileNameOrNumber);
   if (session.channels.find(channel)) raiseFailure(failure::fileAlreadyOpen);
   if (recordLength != defaultRecordLength && recordLength <= 0) raiseFailure(failure::illegalFunctionCall);
   if (!device.empty()) {
-    if (!session.devices) raiseFailure(failure::deviceUnavailable);
+    // Devices are reached only as the printer line; a device name typed
+    // where a file is wanted (at "filename: ", say) names no file to read.
+    if (mode != ChannelMode::randomAccess || !session.devices) raiseFailure(failure::deviceUnavailable);
     session.channels.install(channel, session.devices->open(device, name, recordLength));
     return;
   }
+  const std::string fullPath = file->fullPath();
   if (mode == ChannelMode::output && pathOpenAnywhere(session, fullPath)) raiseFailure(failure::fileAlreadyOpen);
-  session.channels.install(channel, openDiskFile(session, fullPath, mode));
+  session.channels.install(channel, openDiskFile(session, *file, mode));
 }
 
 void closeChannel(Session& session, std::vector<int> channels) {
@@ -71,29 +106,36 @@ void closeChannel(Session& session, std::vector<int> channels) {
     closeAllChannels(session);
     return;
   }
-  for (int number : channels) {
-    if (!session.channels.find(number)) continue;
-    // The entry goes whatever close reports; a disk-full failure then stops the list.
-    std::unique_ptr<Channel> entry = session.channels.remove(number);
-    entry->close();
-  }
+  for (int number : channels) closeOne(session, number);
 }
 
 void closeAllChannels(Session& session) {
+  for (int number = ChannelTable::lowest; number <= ChannelTable::highest; ++number) closeOne(session, number);
+}
+
+void dropAllChannels(Session& session) {
   for (int number = ChannelTable::lowest; number <= ChannelTable::highest; ++number) {
     if (!session.channels.find(number)) continue;
-    std::unique_ptr<Channel> entry = session.channels.remove(number);
-    entry->close();
+    try {
+      session.channels.find(number)->close();
+    } catch (const Failure&) {
+      // On the way out nothing more can be done for this one; the rest still close.
+    }
+    session.channels.remove(number);
   }
 }
 
-void putText(Session& session, int channel, std::string_view text) { openEntry(session, channel).write(text); }
-
-void putInteger(Session& session, int channel, std::int16_t value) {
-  openEntry(session, channel).write(numberItemText(value));
+void putText(Session& session, int channel, std::string_view text) {
+  writeOn(session, channel, [&](Channel& entry) { entry.write(text); });
 }
 
-void endLine(Session& session, int channel) { openEntry(session, channel).writeLineEnd(); }
+void putInteger(Session& session, int channel, std::int16_t value) {
+  writeOn(session, channel, [&](Channel& entry) { entry.write(numberItemText(value)); });
+}
+
+void endLine(Session& session, int channel) {
+  writeOn(session, channel, [](Channel& entry) { entry.writeLineEnd(); });
+}
 
 std::string readTextLine(Session& session, int channel) { return openEntry(session, channel).readTextLine(); }
 

@@ -23,6 +23,9 @@ void openChannel(Session& session, std::string_view name, int channel, int recor
 // Closes the listed channels in order; an empty list closes every open channel.
 void closeChannel(Session& session, std::vector<int> channels);
 void closeAllChannels(Session& session);
+// Closes every channel on the way out of the program: a channel whose close
+// fails is dropped all the same, and the others still close. Never raises.
+void dropAllChannels(Session& session);
 
 void putText(Session& session, int channel, std::string_view text);
 void putInteger(Session& session, int channel, std::int16_t value);

@@ -27,17 +27,6 @@ std::uint16_t fileCode(std::string_view path) {
   return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFF));
 }
 
-void closeEveryChannel(Session& session) {
-  // A channel that fails to close (a full disk) is dropped; the others still close.
-  for (int attempt = 0; attempt < ChannelTable::highest; ++attempt) {
-    try {
-      closeAllChannels(session);
-      return;
-    } catch (const Failure&) {
-    }
-  }
-}
-
 void waitForAnyKey(Session& session) {
   endLine(session);
   putText(session, "Hit any key to return to system");
@@ -94,7 +83,7 @@ void endAfter(Session& session, const Failure& ending) {
   } catch (const Failure&) {
     // The screen cannot fail here in practice; whatever happens, close the files.
   }
-  closeEveryChannel(session);
+  dropAllChannels(session);
   const bool mayWait = ending.kind() == Failure::Kind::failure || ending.kind() == Failure::Kind::breakKey;
   if (mayWait && !session.redirected()) {
     try {

@@ -1,0 +1,120 @@
+#include "console/disk_file_channel.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/failure.hpp"
+#include "console/host_errors.hpp"
+
+namespace pagewerk {
+
+DiskFileChannel::DiskFileChannel(int descriptor, ChannelMode mode, std::string fullPath)
+    : descriptor_(descriptor), mode_(mode), fullPath_(std::move(fullPath)) {
+  if (mode_ == ChannelMode::input) reader_.emplace(static_cast<ByteSource&>(*this));
+  if (mode_ == ChannelMode::output) pending_.reserve(hostBufferSize);
+}
+
+DiskFileChannel::~DiskFileChannel() {
+  // Only a channel dropped on the way out gets here with its file open; what
+  // could be written was tried by close() first.
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+void DiskFileChannel::write(std::string_view bytes) {
+  if (mode_ == ChannelMode::input) raiseFailure(failure::badFileMode);
+  if (mode_ != ChannelMode::output) {
+    // A binary channel refuses at its first byte: an empty item passes.
+    if (!bytes.empty()) raiseFailure(failure::badFileMode);
+    return;
+  }
+  pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  // The first unit replaces the old contents at once; after that the host
+  // gets the bytes a large buffer at a time.
+  const std::size_t due = replacePending_ ? bufferUnit : hostBufferSize;
+  if (pending_.size() >= due) writeBuffered();
+}
+
+void DiskFileChannel::writeLineEnd() { write("\r\n"); }
+
+std::string DiskFileChannel::readTextLine() {
+  if (mode_ == ChannelMode::output) raiseFailure(failure::inputPastEnd);
+  if (mode_ == ChannelMode::binary) raiseFailure(failure::badFileMode);
+  return reader_->readLine();
+}
+
+bool DiskFileChannel::atEnd() {
+  if (mode_ == ChannelMode::output) raiseFailure(failure::badFileMode);
+  if (mode_ == ChannelMode::binary) return !moreData_;
+  return reader_->atEnd();
+}
+
+std::string DiskFileChannel::readBytes(int count) {
+  if (mode_ == ChannelMode::output) raiseFailure(failure::inputPastEnd);
+  const auto wanted = static_cast<std::size_t>(count);
+  if (mode_ == ChannelMode::input) return reader_->readBytes(wanted);
+  std::string bytes(wanted, '\0');
+  std::size_t delivered = 0;
+  while (delivered < wanted) {
+    const std::size_t got = readSome(bytes.data() + delivered, wanted - delivered);
+    if (got == 0) break;
+    delivered += got;
+  }
+  bytes.resize(delivered);
+  moreData_ = delivered == wanted;
+  return bytes;
+}
+
+void DiskFileChannel::close() {
+  if (descriptor_ < 0) return;
+  if (mode_ == ChannelMode::output) writeBuffered();
+  releaseFile();
+}
+
+std::size_t DiskFileChannel::readSome(char* into, std::size_t capacity) {
+  for (;;) {
+    const ssize_t got = ::read(descriptor_, into, capacity);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) raiseHostError(errno, HostAccess::read);
+  }
+}
+
+void DiskFileChannel::discardOldContents() {
+  if (::ftruncate(descriptor_, 0) != 0) raiseHostError(errno, HostAccess::write);
+  replacePending_ = false;
+}
+
+void DiskFileChannel::writeBuffered() {
+  if (replacePending_) discardOldContents();
+  std::size_t written = 0;
+  while (written < pending_.size()) {
+    const ssize_t done = ::write(descriptor_, pending_.data() + written, pending_.size() - written);
+    if (done >= 0) {
+      written += static_cast<std::size_t>(done);
+      continue;
+    }
+    const int error = errno;
+    if (error == EINTR) continue;
+    const std::int16_t number = failureForHostError(error, HostAccess::write);
+    if (number == failure::diskFull) {
+      // The bytes that did not fit are lost and the file is closed; the
+      // channel's entry goes with it.
+      pending_.clear();
+      ::close(descriptor_);
+      descriptor_ = -1;
+    } else {
+      pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(written));
+    }
+    raiseFailure(number);
+  }
+  pending_.clear();
+}
+
+void DiskFileChannel::releaseFile() {
+  const int descriptor = descriptor_;
+  descriptor_ = -1;
+  // The descriptor is gone even when close reports an error.
+  if (::close(descriptor) != 0 && errno != EINTR) raiseHostError(errno, HostAccess::close);
+}
+
+}  // namespace pagewerk

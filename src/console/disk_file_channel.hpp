@@ -1,0 +1,61 @@
+#pragma once
+// A disk file open on a channel, in one of the three file modes, over a host
+// file descriptor that it owns.
+//
+// Output goes through a buffer in 512-byte units as far as anyone can see:
+// the old contents of the file stay until the first 512 bytes are written (or
+// the channel is closed), and a full disk closes the file. Behind that, bytes
+// are handed to the host 64 KiB at a time, so that a long conversion costs a
+// system call per 64 KiB rather than per 512 bytes. Input is read the same
+// way, 64 KiB per read.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/channel.hpp"
+#include "console/text_reading.hpp"
+
+namespace pagewerk {
+
+class DiskFileChannel final : public Channel, private ByteSource {
+ public:
+  static constexpr std::size_t bufferUnit = 512;
+  static constexpr std::size_t hostBufferSize = 64 * 1024;
+
+  // Takes the descriptor of a file opened for the mode (without truncation
+  // for output: the old contents go at the first written unit).
+  DiskFileChannel(int descriptor, ChannelMode mode, std::string fullPath);
+  ~DiskFileChannel() override;
+  DiskFileChannel(const DiskFileChannel&) = delete;
+  DiskFileChannel& operator=(const DiskFileChannel&) = delete;
+
+  ChannelMode mode() const override { return mode_; }
+  const std::string& fullPath() const override { return fullPath_; }
+
+  void write(std::string_view bytes) override;
+  void writeLineEnd() override;
+  std::string readTextLine() override;
+  bool atEnd() override;
+  std::string readBytes(int count) override;
+  // Writes what is buffered and closes the file. On a full disk (61) the file
+  // is closed all the same; after any other failure it stays open with its
+  // bytes, and a later close tries again.
+  void close() override;
+
+ private:
+  std::size_t readSome(char* into, std::size_t capacity) override;
+  void writeBuffered();
+  void discardOldContents();
+  void releaseFile();
+
+  int descriptor_;
+  ChannelMode mode_;
+  std::string fullPath_;
+  std::optional<TextReader> reader_;  // input mode
+  std::vector<char> pending_;         // output mode: bytes not yet handed to the host
+  bool replacePending_ = true;        // output mode
+  bool moreData_ = true;              // binary mode
+};
+
+}  // namespace pagewerk

@@ -1,0 +1,101 @@
+#include "console/text_reading.hpp"
+
+#include <array>
+
+#include "console/failure.hpp"
+
+namespace pagewerk {
+
+namespace {
+
+constexpr char carriageReturn = 13;
+constexpr char lineFeed = 10;
+constexpr char endOfFileMark = 26;
+
+// The bytes that any rule looks at; every other byte is copied as it is,
+// a whole run at a time.
+constexpr std::array<bool, 256> specialBytes = [] {
+  std::array<bool, 256> table{};
+  table[0] = true;
+  table[static_cast<unsigned char>(lineFeed)] = true;
+  table[static_cast<unsigned char>(carriageReturn)] = true;
+  table[static_cast<unsigned char>(endOfFileMark)] = true;
+  return table;
+}();
+
+bool isSpecial(char c) { return specialBytes[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
+bool TextReader::refill() {
+  if (ended_) return false;
+  position_ = 0;
+  filled_ = source_.readSome(buffer_.data(), buffer_.size());
+  if (filled_ == 0) ended_ = true;
+  return filled_ > 0;
+}
+
+int TextReader::peek() {
+  if (position_ == filled_ && !refill()) return endOfInput;
+  const char next = buffer_[position_];
+  if (next == endOfFileMark) {
+    // Nothing from here on is ever delivered.
+    ended_ = true;
+    position_ = filled_ = 0;
+    return endOfInput;
+  }
+  return static_cast<unsigned char>(next);
+}
+
+bool TextReader::atEnd() { return peek() == endOfInput; }
+
+std::string TextReader::readLine() {
+  if (atEnd()) raiseFailure(failure::inputPastEnd);
+  std::string line;
+  for (;;) {
+    if (position_ == filled_ && !refill()) return line;
+    // Copy the run of ordinary bytes at once.
+    std::size_t runEnd = position_;
+    while (runEnd < filled_ && !isSpecial(buffer_[runEnd])) ++runEnd;
+    line.append(buffer_.data() + position_, runEnd - position_);
+    position_ = runEnd;
+    if (position_ == filled_) continue;
+
+    const int byte = peek();
+    if (byte == endOfInput) return line;
+    take();
+    if (byte == 0) continue;
+    if (byte == carriageReturn) {
+      if (peek() == lineFeed) take();
+      return line;
+    }
+    // A line feed that no carriage return claimed: it stays, with the line
+    // feeds right after it and one carriage return after them.
+    line += lineFeed;
+    while (peek() == lineFeed) {
+      take();
+      line += lineFeed;
+    }
+    if (peek() == carriageReturn) {
+      take();
+      line += carriageReturn;
+    }
+  }
+}
+
+std::string TextReader::readBytes(std::size_t count) {
+  std::string bytes;
+  while (bytes.size() < count) {
+    if (peek() == endOfInput) raiseFailure(failure::inputPastEnd);
+    // Up to the next 26 (or the end of what is buffered) in one go.
+    std::size_t runEnd = position_;
+    while (runEnd < filled_ && bytes.size() + (runEnd - position_) < count && buffer_[runEnd] != endOfFileMark) {
+      ++runEnd;
+    }
+    bytes.append(buffer_.data() + position_, runEnd - position_);
+    position_ = runEnd;
+  }
+  return bytes;
+}
+
+}  // namespace pagewerk

@@ -1,0 +1,47 @@
+#pragma once
+// The reading rules of a text file, over any source of bytes: a carriage
+// return ends a line (with a line feed right after it), a line feed that no
+// carriage return claimed stays in the line, bytes 0 are dropped, and the
+// physical end or the first byte 26 ends the readable contents for good.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace pagewerk {
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Up to capacity bytes into the buffer; 0 at the physical end. Raises the
+  // failure number when the host refuses the read.
+  virtual std::size_t readSome(char* into, std::size_t capacity) = 0;
+};
+
+class TextReader {
+ public:
+  static constexpr std::size_t bufferSize = 64 * 1024;
+
+  explicit TextReader(ByteSource& source) : source_(source), buffer_(bufferSize) {}
+
+  // No further byte can be delivered: the file is exhausted or the next byte is 26.
+  bool atEnd();
+  // The next line by the rules; failure 62 when the end is already reached.
+  std::string readLine();
+  // count bytes unchanged (0 and 13 too); failure 62 when the end comes first.
+  std::string readBytes(std::size_t count);
+
+ private:
+  static constexpr int endOfInput = -1;
+  int peek();  // the next byte, or endOfInput (which then stays)
+  void take() { ++position_; }
+  bool refill();
+
+  ByteSource& source_;
+  std::vector<char> buffer_;
+  std::size_t position_ = 0;
+  std::size_t filled_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace pagewerk
