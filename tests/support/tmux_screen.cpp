@@ -114,6 +114,8 @@ TmuxScreen::TmuxScreen(int columns, int rows)
   tmux({"-f", (scratch_ / "tmux.conf").string(), "new-session", "-d", "-x", std::to_string(columns), "-y",
         std::to_string(rows), "-s", "test", "sleep 100000"});
   serverStarted_ = true;
+  socketPath_ = tmux({"display-message", "-p", "-t", "test", "#{socket_path}"});
+  while (!socketPath_.empty() && socketPath_.back() == '\n') socketPath_.pop_back();
 }
 
 TmuxScreen::~TmuxScreen() {
@@ -123,6 +125,8 @@ TmuxScreen::~TmuxScreen() {
     } catch (...) {
     }
   }
+  // The server leaves its socket file behind.
+  if (!socketPath_.empty()) unlink(socketPath_.c_str());
   std::error_code ignored;
   std::filesystem::remove_all(scratch_, ignored);
 }

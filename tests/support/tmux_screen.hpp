@@ -66,6 +66,7 @@ class TmuxScreen {
   std::string tmux(const std::vector<std::string>& arguments) const;
 
   std::string socketName_;
+  std::string socketPath_;
   std::filesystem::path scratch_;
   std::filesystem::path statusFile_;
   int rows_;

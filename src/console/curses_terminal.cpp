@@ -1,0 +1,216 @@
+#include "console/curses_terminal.hpp"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstring>
+#include <string>
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+#include "console/cp437.hpp"
+
+namespace pagewerk {
+
+namespace {
+
+// Ncurses waits a whole second after Esc by default to see whether a key
+// sequence follows; sequences from a terminal arrive together, so a short
+// wait tells them from a lone Esc without making Esc feel slow.
+constexpr int escapeDelayMs = 25;
+
+constexpr const char* tooSmallNotice = "Please make the window at least 80 columns wide and 25 rows high";
+
+std::string capability(const char* name) {
+  char* value = tigetstr(const_cast<char*>(name));
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  return value;
+}
+
+int keyCodeOf(const char* name) {
+  const std::string sequence = capability(name);
+  if (sequence.empty()) return 0;
+  const int code = key_defined(sequence.c_str());
+  return code > 0 ? code : 0;
+}
+
+ModifiedKeyCodes modifiedKeyCodes() {
+  ModifiedKeyCodes codes;
+  codes.ctrlLeft = keyCodeOf("kLFT5");
+  codes.ctrlRight = keyCodeOf("kRIT5");
+  codes.ctrlHome = keyCodeOf("kHOM5");
+  codes.ctrlEnd = keyCodeOf("kEND5");
+  codes.ctrlPageDown = keyCodeOf("kNXT5");
+  return codes;
+}
+
+bool localeIsUtf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+// Every key must reach the program: Ctrl-C, Ctrl-Z and Ctrl-\ are keys here,
+// not signals; Ctrl-S and Ctrl-Q are not flow control; Ctrl-V and Ctrl-O are
+// not taken by the line discipline.
+void makeEveryKeyAKey() {
+  termios mode{};
+  if (tcgetattr(STDIN_FILENO, &mode) != 0) return;
+  mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR);
+  mode.c_lflag &= ~static_cast<tcflag_t>(ISIG | IEXTEN | ICANON | ECHO);
+  tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+  def_prog_mode();
+}
+
+int millisecondsUntil(TimePoint until) {
+  const auto left = until - std::chrono::steady_clock::now();
+  if (left <= left.zero()) return 0;
+  // Rounded up, so a wait never ends just before its moment and spins.
+  return static_cast<int>(std::chrono::ceil<Milliseconds>(left).count());
+}
+
+}  // namespace
+
+std::unique_ptr<CursesTerminal> CursesTerminal::open(std::unique_ptr<SignalWatch>& signals) {
+  termios original{};
+  if (tcgetattr(STDIN_FILENO, &original) != 0) return nullptr;
+  std::setlocale(LC_ALL, "");
+  const bool unicode = localeIsUtf8();
+  // The signal handlers are already in place, so ncurses leaves SIGINT and
+  // SIGTERM to them; it keeps SIGWINCH for itself and reports KEY_RESIZE.
+  SCREEN* host = newterm(nullptr, stdout, stdin);
+  if (host == nullptr) return nullptr;
+  set_term(host);
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  set_escdelay(escapeDelayMs);
+  wtimeout(stdscr, 0);
+  makeEveryKeyAKey();
+  const std::string leave = capability("rmcup") + capability("cnorm") + capability("sgr0");
+  signals->protectTerminal(STDIN_FILENO, original, leave);
+  return std::unique_ptr<CursesTerminal>(
+      new CursesTerminal(std::move(signals), host, original, unicode, modifiedKeyCodes()));
+}
+
+CursesTerminal::CursesTerminal(std::unique_ptr<SignalWatch> signals, screen* host, const termios& original,
+                               bool unicode, ModifiedKeyCodes modified)
+    : signals_(std::move(signals)), host_(host), original_(original), unicode_(unicode), decoder_(modified) {
+  wanted_.fill(' ');
+  tooSmall_ = LINES < ScreenModel::rows || COLS < ScreenModel::columns;
+  redrawAfterResize();
+}
+
+CursesTerminal::~CursesTerminal() {
+  endwin();
+  delscreen(host_);
+  tcsetattr(STDIN_FILENO, TCSANOW, &original_);
+  signals_->releaseTerminal();
+}
+
+void CursesTerminal::drawCell(int index) {
+  const int row = index / ScreenModel::columns;
+  const int column = index % ScreenModel::columns;
+  const std::uint8_t code = wanted_[static_cast<std::size_t>(index)];
+  if (unicode_) {
+    const wchar_t glyph[2] = {static_cast<wchar_t>(cp437ToUnicode(code)), L'\0'};
+    cchar_t cell;
+    setcchar(&cell, glyph, A_NORMAL, 0, nullptr);
+    mvadd_wch(row, column, &cell);
+  } else {
+    mvaddch(row, column, static_cast<chtype>(static_cast<unsigned char>(cp437ToAscii(code))));
+  }
+}
+
+void CursesTerminal::draw() {
+  if (tooSmall_) return;
+  for (int i = 0; i < cellCount; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    if (!shownValid_ || shown_[at] != wanted_[at]) {
+      drawCell(i);
+      shown_[at] = wanted_[at];
+    }
+  }
+  shownValid_ = true;
+  move(cursorRow_ - 1, cursorColumn_ - 1);
+  curs_set(1);
+  refresh();
+}
+
+void CursesTerminal::redrawAfterResize() {
+  tooSmall_ = LINES < ScreenModel::rows || COLS < ScreenModel::columns;
+  shownValid_ = false;
+  clear();
+  if (tooSmall_) {
+    curs_set(0);
+    mvaddnstr(0, 0, tooSmallNotice, COLS);
+    refresh();
+    return;
+  }
+  draw();
+}
+
+void CursesTerminal::present(const ScreenModel& screen) {
+  for (int row = 1; row <= ScreenModel::rows; ++row) {
+    for (int column = 1; column <= ScreenModel::columns; ++column) {
+      wanted_[static_cast<std::size_t>((row - 1) * ScreenModel::columns + column - 1)] = screen.cell(row, column);
+    }
+  }
+  cursorRow_ = screen.cursorRow();
+  cursorColumn_ = screen.cursorColumn();
+  for (; bellsRung_ < screen.bellCount(); ++bellsRung_) beep();
+  bellsRung_ = screen.bellCount();
+  draw();
+}
+
+// Takes one input that has already arrived (ncurses may hold some of its own,
+// left over from a key sequence it could not match). False when there is none.
+bool CursesTerminal::takeWaitingInput() {
+  wint_t input = 0;
+  const int kind = wget_wch(stdscr, &input);
+  if (kind == ERR) return false;
+  const auto now = std::chrono::steady_clock::now();
+  if (kind == KEY_CODE_YES && input == KEY_RESIZE) {
+    redrawAfterResize();
+    return true;
+  }
+  const HostInput host = kind == KEY_CODE_YES ? HostInput::keyCode(static_cast<int>(input))
+                                              : HostInput::character(static_cast<char32_t>(input));
+  for (const KeyEvent& key : decoder_.feed(host, now)) pending_.push_back(key);
+  return true;
+}
+
+bool CursesTerminal::waitForInput(std::optional<TimePoint> until) {
+  pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_->wakeFd(), POLLIN, 0}};
+  if (poll(watched, 2, until ? millisecondsUntil(*until) : -1) <= 0) return true;
+  // A terminal that has gone away stays "ready" for ever without a byte to read.
+  return (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+}
+
+std::optional<KeyEvent> CursesTerminal::readKey(std::optional<TimePoint> deadline) {
+  for (;;) {
+    if (!pending_.empty()) {
+      const KeyEvent key = pending_.front();
+      pending_.pop_front();
+      return key;
+    }
+    if (signals_->terminationRequested()) return std::nullopt;
+    if (hungUp_) return KeyEvent::special(KeyCode::endOfInput);
+    if (takeWaitingInput()) continue;
+    const auto now = std::chrono::steady_clock::now();
+    for (const KeyEvent& key : decoder_.expire(now)) pending_.push_back(key);
+    if (!pending_.empty()) continue;
+    if (deadline && now >= *deadline) return std::nullopt;
+    std::optional<TimePoint> until = deadline;
+    if (auto held = decoder_.expiry(); held && (!until || *held < *until)) until = held;
+    if (!waitForInput(until) && !takeWaitingInput()) {
+      hungUp_ = true;
+    }
+  }
+}
+
+}  // namespace pagewerk

@@ -1,0 +1,68 @@
+#pragma once
+// The screen on a real terminal through ncursesw: the alternate screen, the
+// model drawn at the top left, only the cells that changed sent again, keys
+// decoded by KeyDecoder. The terminal's mode is saved first and given back
+// when the object goes (and, through SignalWatch, on a crash).
+
+#include <termios.h>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "console/key_decoder.hpp"
+#include "console/signal_watch.hpp"
+#include "console/terminal.hpp"
+
+struct screen;  // ncurses' SCREEN
+
+namespace pagewerk {
+
+class CursesTerminal final : public Terminal {
+ public:
+  // Takes over the terminal on standard input and output; nothing when the
+  // terminal type cannot be driven (the caller falls back to a plain stream).
+  // The watch is taken only on success.
+  static std::unique_ptr<CursesTerminal> open(std::unique_ptr<SignalWatch>& signals);
+  ~CursesTerminal() override;
+  CursesTerminal(const CursesTerminal&) = delete;
+  CursesTerminal& operator=(const CursesTerminal&) = delete;
+
+  void present(const ScreenModel& screen) override;
+  std::optional<KeyEvent> readKey(std::optional<TimePoint> deadline) override;
+  bool inputRedirected() const override { return false; }
+  bool outputRedirected() const override { return false; }
+  bool terminationRequested() const override { return signals_->terminationRequested(); }
+
+ private:
+  CursesTerminal(std::unique_ptr<SignalWatch> signals, screen* host, const termios& original, bool unicode,
+                 ModifiedKeyCodes modified);
+  bool takeWaitingInput();
+  // False when the terminal has hung up.
+  bool waitForInput(std::optional<TimePoint> until);
+  void redrawAfterResize();
+  void draw();
+  void drawCell(int index);
+
+  static constexpr int cellCount = ScreenModel::rows * ScreenModel::columns;
+
+  std::unique_ptr<SignalWatch> signals_;
+  screen* host_;
+  termios original_;
+  bool unicode_;
+  KeyDecoder decoder_;
+  std::deque<KeyEvent> pending_;
+
+  // What the program wants shown, and what the terminal shows now.
+  std::array<std::uint8_t, cellCount> wanted_{};
+  std::array<std::uint8_t, cellCount> shown_{};
+  bool shownValid_ = false;
+  int cursorRow_ = 1;
+  int cursorColumn_ = 1;
+  unsigned bellsRung_ = 0;
+  bool tooSmall_ = false;
+  bool hungUp_ = false;
+};
+
+}  // namespace pagewerk
