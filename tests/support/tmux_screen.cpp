@@ -114,8 +114,7 @@ TmuxScreen::TmuxScreen(int columns, int rows)
   tmux({"-f", (scratch_ / "tmux.conf").string(), "new-session", "-d", "-x", std::to_string(columns), "-y",
         std::to_string(rows), "-s", "test", "sleep 100000"});
   serverStarted_ = true;
-  socketPath_ = tmux({"display-message", "-p", "-t", "test", "#{socket_path}"});
-  while (!socketPath_.empty() && socketPath_.back() == '\n') socketPath_.pop_back();
+  socketPath_ = query("#{socket_path}");
 }
 
 TmuxScreen::~TmuxScreen() {
@@ -184,6 +183,20 @@ std::string TmuxScreen::text() const {
   std::string joined;
   for (const auto& line : rows()) joined += line + "\n";
   return joined;
+}
+
+std::string TmuxScreen::query(std::string_view format) const {
+  std::string answer = tmux({"display-message", "-p", "-t", "test", std::string(format)});
+  while (!answer.empty() && answer.back() == '\n') answer.pop_back();
+  return answer;
+}
+
+std::pair<int, int> TmuxScreen::cursor() const {
+  std::istringstream in(query("#{cursor_y} #{cursor_x}"));
+  int row = -1;
+  int column = -1;
+  in >> row >> column;
+  return {row + 1, column + 1};
 }
 
 bool TmuxScreen::waitFor(std::string_view text, milliseconds timeout) const {

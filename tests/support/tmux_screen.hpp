@@ -50,6 +50,9 @@ class TmuxScreen {
   std::vector<std::string> rows() const;
   std::string row(int number) const;  // 1-based
   std::string text() const;           // all rows joined with '\n', for failure messages
+  // A tmux format about the pane, e.g. "#{alternate_on}", "#{pane_tty}".
+  std::string query(std::string_view format) const;
+  std::pair<int, int> cursor() const;  // row and column, 1-based
 
   // Polls the pane until the text shows anywhere on it; false on time-out.
   bool waitFor(std::string_view text, std::chrono::milliseconds timeout = defaultTimeout) const;

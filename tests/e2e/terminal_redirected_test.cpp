@@ -1,0 +1,119 @@
+// The real binary with standard input or output redirected: scripted keys,
+// the screen's characters as a transcript.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "e2e/terminal_e2e.hpp"
+#include "support/test_session.hpp"
+
+namespace pagewerk::testing {
+namespace {
+
+struct ScriptedRun {
+  int status = -1;
+  std::string transcript;
+};
+
+// Feeds the bytes to the program's standard input and collects its standard
+// output; a hang shows as the time-out's status, not as a stuck test.
+ScriptedRun runScripted(const std::string& keys) {
+  TempDir dir;
+  dir.write("keys", keys);
+  const std::string command = "cd " + shellQuoted(dir.path().string()) + " && LC_ALL=C.UTF-8 PAGEWERK_COM1=" +
+                              shellQuoted((dir.path() / "no-printer").string()) + " timeout 10 " +
+                              shellQuoted(PAGEWERK_BINARY) + " < keys > transcript 2> errors";
+  ScriptedRun run;
+  const int raw = std::system(command.c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.transcript = dir.read("transcript");
+  return run;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+std::string menuTranscript() {
+  std::string text;
+  for (const auto& row : menuRows) text += row + "\n";
+  text.pop_back();
+  return text + " ";  // the prompt's question mark is followed by a blank
+}
+
+std::string doubleRule(int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += "═";
+  return out;
+}
+
+TEST(TerminalRedirected, ChoiceFiveFromAPipeEndsAtOnceWithTheMenuInTheTranscript) {
+  const ScriptedRun run = runScripted("5\r");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.transcript.substr(0, menuTranscript().size() + 2), menuTranscript() + "5\n") << run.transcript;
+  const auto lines = linesOf(run.transcript);
+  ASSERT_GE(lines.size(), 13u) << run.transcript;
+  EXPECT_EQ(lines[12], doubleRule(74));
+}
+
+TEST(TerminalRedirected, EveryLineEndFormIsOneEnter) {
+  for (const char* keys : {"abc\n5\n", "abc\r\n5\r\n", "abc\r5\r"}) {
+    const ScriptedRun run = runScripted(keys);
+    EXPECT_EQ(run.status, 0);
+    const auto lines = linesOf(run.transcript);
+    ASSERT_GE(lines.size(), 16u) << run.transcript;
+    EXPECT_EQ(lines[11], "Choice? abc");
+    EXPECT_EQ(lines[12], "");
+    EXPECT_EQ(lines[13], "Redo from start");
+    EXPECT_EQ(lines[14], "Choice? 5");
+  }
+}
+
+TEST(TerminalRedirected, EndOfInputEndsTheProgramWithStatusZero) {
+  const ScriptedRun run = runScripted("");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.transcript.substr(0, menuTranscript().size()), menuTranscript());
+}
+
+TEST(TerminalRedirected, CtrlCByteBreaksWithoutWaitingForAKey) {
+  const ScriptedRun run = runScripted("12\x03" "5\r");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.transcript.find("*Break*"), std::string::npos) << run.transcript;
+  EXPECT_EQ(run.transcript.find("Hit any key"), std::string::npos) << run.transcript;
+  EXPECT_EQ(run.transcript.find(doubleRule(74)), std::string::npos) << run.transcript;
+}
+
+// Keys typed at a terminal, screen to a file: the terminal keeps its own line
+// editing and echo, and the file gets the transcript.
+TEST(TerminalRedirected, OutputToAFileWithKeysFromTheTerminal) {
+  TmuxScreen tmux;
+  startWithProgram(tmux, "\"$PAGEWERK\" > transcript");
+  tmux.type("5");
+  ASSERT_TRUE(tmux.waitFor("5")) << tmux.text();
+  tmux.press("Enter");
+  ASSERT_EQ(tmux.waitForExit(), 0) << tmux.text();
+  std::ifstream in(tmux.scratch() / "transcript");
+  std::stringstream transcript;
+  transcript << in.rdbuf();
+  EXPECT_EQ(transcript.str().substr(0, menuTranscript().size() + 2), menuTranscript() + "5\n") << transcript.str();
+  EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
+}
+
+// Keys from a pipe, screen on a terminal: the transcript runs on the terminal.
+TEST(TerminalRedirected, KeysFromAPipeWithTheTranscriptOnTheTerminal) {
+  TmuxScreen tmux;
+  startWithProgram(tmux, "printf '5\\r' | \"$PAGEWERK\"");
+  ASSERT_EQ(tmux.waitForExit(), 0) << tmux.text();
+  EXPECT_EQ(firstRows(tmux, 11), std::vector<std::string>(menuRows.begin(), menuRows.begin() + 11));
+  EXPECT_EQ(tmux.row(12), "Choice? 5");
+  EXPECT_EQ(tmux.row(13), doubleRule(74));
+}
+
+}  // namespace
+}  // namespace pagewerk::testing

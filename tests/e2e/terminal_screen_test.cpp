@@ -1,0 +1,184 @@
+// The real binary on a terminal: tmux at 80x25, keys sent, the pane read back.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+#include "e2e/terminal_e2e.hpp"
+
+namespace pagewerk::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string repeated(const std::string& glyph, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += glyph;
+  return out;
+}
+
+class TerminalScreen : public ::testing::Test {
+ protected:
+  TmuxScreen tmux;
+
+  void startProgram() {
+    startWithProgram(tmux, "exec \"$PAGEWERK\"");
+    ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
+  }
+  void answer(const std::string& text) {
+    tmux.type(text);
+    tmux.press("Enter");
+  }
+};
+
+TEST_F(TerminalScreen, MenuOnTheAlternateScreenAndChoiceFiveEndsWithStatusZero) {
+  startProgram();
+  EXPECT_EQ(firstRows(tmux, menuRows.size()), menuRows) << tmux.text();
+  EXPECT_EQ(tmux.cursor(), std::make_pair(12, 9));
+  EXPECT_EQ(tmux.query("#{alternate_on}"), "1");
+  answer("5");
+  EXPECT_EQ(tmux.waitForExit(), 0) << tmux.text();
+  EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
+}
+
+TEST_F(TerminalScreen, EveryKeyReachesTheProgramWhileItRuns) {
+  startProgram();
+  // Raw mode without flow control or job-control signals, read from outside.
+  const std::string tty = tmux.query("#{pane_tty}");
+  const std::string mode = [&] {
+    const auto file = tmux.scratch() / "mode";
+    const std::string command = "stty -a < " + shellQuoted(tty) + " > " + shellQuoted(file.string());
+    return std::system(command.c_str()) == 0 ? fileText(file) : std::string();
+  }();
+  std::istringstream words(mode);
+  std::set<std::string> flags{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+  for (const char* flag : {"-isig", "-icanon", "-echo", "-ixon", "-iexten", "-icrnl"}) {
+    EXPECT_TRUE(flags.count(flag)) << flag << " in\n" << mode;
+  }
+}
+
+TEST_F(TerminalScreen, TheTerminalModeIsGivenBackAsItWas) {
+  startWithProgram(tmux, "stty -g > before; \"$PAGEWERK\"; status=$?; stty -g > after; exit $status");
+  ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
+  answer("5");
+  ASSERT_EQ(tmux.waitForExit(), 0) << tmux.text();
+  const std::string before = fileText(tmux.scratch() / "before");
+  EXPECT_FALSE(before.empty());
+  EXPECT_EQ(fileText(tmux.scratch() / "after"), before);
+}
+
+TEST_F(TerminalScreen, RefusedAnswerAndOutOfRangeChoice) {
+  startProgram();
+  answer("abc");
+  ASSERT_TRUE(tmux.waitFor("Redo from start")) << tmux.text();
+  auto rows = tmux.rows();
+  EXPECT_EQ(rows[11], "Choice? abc");
+  EXPECT_EQ(rows[12], "");
+  EXPECT_EQ(rows[13], "Redo from start");
+  EXPECT_EQ(rows[14], "Choice?");
+  answer("9");
+  ASSERT_TRUE(tmux.waitFor("Enter a single digit number between 1 and 5")) << tmux.text();
+  ASSERT_TRUE(tmux.waitForGone("Redo from start")) << tmux.text();
+  EXPECT_EQ(firstRows(tmux, menuRows.size()), menuRows) << tmux.text();
+  answer("5");
+  EXPECT_EQ(tmux.waitForExit(), 0) << tmux.text();
+}
+
+TEST_F(TerminalScreen, ControlKeysAreEnteredAsTheirGlyphsAndCtrlTIsIgnored) {
+  startProgram();
+  for (const char* key : {"C-a", "C-s", "C-q", "C-v", "C-z", "C-t", "C-d"}) tmux.press(key);
+  ASSERT_TRUE(tmux.waitFor("Choice? ☺‼◄▬→♦")) << tmux.text();
+  // Esc clears the answer, and a digit right after it is a digit, not Alt.
+  tmux.press("Escape");
+  answer("5");
+  EXPECT_EQ(tmux.waitForExit(), 0) << tmux.text();
+}
+
+TEST_F(TerminalScreen, EditingKeysMoveThroughTheAnswer) {
+  startProgram();
+  tmux.type("abc def");
+  tmux.press("C-Left");
+  tmux.type("X");
+  ASSERT_TRUE(tmux.waitFor("Choice? abc Xef")) << tmux.text();
+  tmux.press("Home");
+  tmux.press("Right");
+  tmux.press("Insert");
+  tmux.type("Y");
+  ASSERT_TRUE(tmux.waitFor("Choice? aYbc Xef")) << tmux.text();
+  tmux.press("End");
+  tmux.press("BSpace");
+  tmux.press("C-Left");
+  tmux.press("C-Left");
+  tmux.press("Delete");
+  ASSERT_TRUE(tmux.waitFor("Choice? Ybc Xe")) << tmux.text();
+  tmux.press("C-End");
+  tmux.press("F1");
+  tmux.press("PageUp");
+  tmux.press("PageDown");
+  tmux.press("Escape");
+  answer("5");
+  EXPECT_EQ(tmux.waitForExit(), 0) << tmux.text();
+}
+
+TEST_F(TerminalScreen, HeadingRuleIsTheDoubleLine) {
+  GTEST_SKIP() << "choice 1 returns to the menu at once until the file selection is wired in";
+  startProgram();
+  answer("1");
+  ASSERT_TRUE(tmux.waitFor("filename:")) << tmux.text();
+  EXPECT_EQ(tmux.row(1), repeated("═", 74));
+  EXPECT_EQ(tmux.row(3), repeated("═", 21) + " CONVERT ASCII FILE TO POSTSCRIPT " + repeated("═", 22));
+  tmux.press("C-c");
+  EXPECT_EQ(tmux.waitForExit(), 0) << tmux.text();
+}
+
+TEST_F(TerminalScreen, CtrlCIsTheBreakKey) {
+  startProgram();
+  tmux.type("12");
+  tmux.press("C-c");
+  ASSERT_TRUE(tmux.waitFor("Hit any key to return to system")) << tmux.text();
+  EXPECT_NE(tmux.text().find("*Break*"), std::string::npos) << tmux.text();
+  tmux.type("x");
+  EXPECT_EQ(tmux.waitForExit(), 0) << tmux.text();
+}
+
+TEST_F(TerminalScreen, ASmallWindowGetsTheNoticeAndTheScreenComesBackWhenItGrows) {
+  startProgram();
+  tmux.resize(60, 20);
+  ASSERT_TRUE(tmux.waitFor("Please make the window at least 80 columns")) << tmux.text();
+  EXPECT_EQ(tmux.text().find("Choice?"), std::string::npos) << tmux.text();
+  tmux.resize(80, 25);
+  ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
+  EXPECT_EQ(firstRows(tmux, menuRows.size()), menuRows) << tmux.text();
+  EXPECT_EQ(tmux.cursor(), std::make_pair(12, 9));
+  answer("5");
+  EXPECT_EQ(tmux.waitForExit(), 0) << tmux.text();
+}
+
+TEST_F(TerminalScreen, TerminatingSignalsEndTheProgramAndGiveTheTerminalBack) {
+  for (const char* signal : {"TERM", "HUP", "INT"}) {
+    SCOPED_TRACE(signal);
+    TmuxScreen screen;
+    auto environment = programEnvironment(screen);
+    environment.emplace_back("PAGEWERK", PAGEWERK_BINARY);
+    screen.start("stty -g > before; sh -c 'echo $$ > pid; exec \"$PAGEWERK\"'; status=$?; stty -g > after; exit $status",
+                 environment, screen.scratch());
+    ASSERT_TRUE(screen.waitFor("Choice?")) << screen.text();
+    const std::string kill = std::string("kill -") + signal + " $(cat " + shellQuoted((screen.scratch() / "pid").string()) + ")";
+    ASSERT_EQ(std::system(kill.c_str()), 0);
+    EXPECT_TRUE(screen.waitForExit().has_value()) << screen.text();
+    EXPECT_EQ(screen.query("#{alternate_on}"), "0");
+    EXPECT_EQ(fileText(screen.scratch() / "after"), fileText(screen.scratch() / "before"));
+  }
+}
+
+}  // namespace
+}  // namespace pagewerk::testing
