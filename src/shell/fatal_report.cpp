@@ -28,10 +28,13 @@ std::uint16_t fileCode(std::string_view path) {
 }
 
 void waitForAnyKey(Session& session) {
-  endLine(session);
-  putText(session, "Hit any key to return to system");
+  // Keys still on their way (a repeating Ctrl-C) get a moment to arrive and
+  // are dropped before the notice shows, so that a key pressed once the user
+  // can read it always counts.
   session.clock.sleepUntil(session.clock.now() + Milliseconds(300));
   session.keyboard.discardTypeAhead();
+  endLine(session);
+  putText(session, "Hit any key to return to system");
   try {
     session.keyboard.waitForNewKey(std::nullopt);
   } catch (const Failure&) {
