@@ -146,8 +146,15 @@ TEST_F(TerminalScreen, CtrlCIsTheBreakKey) {
   tmux.press("C-c");
   ASSERT_TRUE(tmux.waitFor("Hit any key to return to system")) << tmux.text();
   EXPECT_NE(tmux.text().find("*Break*"), std::string::npos) << tmux.text();
-  tmux.type("x");
-  EXPECT_EQ(tmux.waitForExit(), 0) << tmux.text();
+  // Keys typed in the first moments after the message are thrown away as
+  // type-ahead, so the key is pressed until the program takes one.
+  std::optional<int> status;
+  for (int attempt = 0; attempt < 20 && !status; ++attempt) {
+    tmux.type("x");
+    status = tmux.waitForExit(250ms);
+  }
+  EXPECT_EQ(status, 0) << tmux.text();
+  EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
 }
 
 TEST_F(TerminalScreen, ASmallWindowGetsTheNoticeAndTheScreenComesBackWhenItGrows) {
