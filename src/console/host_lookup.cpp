@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <cerrno>
 #include <map>
@@ -93,6 +94,12 @@ std::optional<std::filesystem::path> findDirectory(const std::filesystem::path& 
     if (hostKindOf(directory) != HostKind::directory) return std::nullopt;
   }
   return directory;
+}
+
+std::uint64_t freeBytesAt(const std::filesystem::path& path) {
+  struct statvfs space {};
+  if (::statvfs(path.c_str(), &space) != 0) raiseHostError(errno, HostAccess::search);
+  return static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize;
 }
 
 HostKind hostKindOf(const std::filesystem::path& path) {

@@ -6,6 +6,7 @@
 // one whose host name is exactly that short name wins, then the first in byte
 // order. Host entries without a short name are invisible.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -43,6 +44,9 @@ const HostEntry* findEntry(const std::vector<HostEntry>& entries, std::string_vi
 std::optional<std::filesystem::path> findDirectory(const std::filesystem::path& root,
                                                    const std::vector<std::string>& components,
                                                    std::size_t count);
+
+// The bytes that can still be written on the file system holding a path.
+std::uint64_t freeBytesAt(const std::filesystem::path& path);
 
 // What a host path is, following symbolic links.
 HostKind hostKindOf(const std::filesystem::path& path);
