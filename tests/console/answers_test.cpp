@@ -8,22 +8,14 @@
 #include "console/error_trap.hpp"
 #include "console/failure.hpp"
 #include "console/screen_output.hpp"
+#include "support/ending_of.hpp"
 #include "support/test_session.hpp"
 
 namespace pagewerk {
 namespace {
 
 using testing::TestSession;
-
-Failure::Kind endingOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failure& ending) {
-    return ending.kind();
-  }
-  ADD_FAILURE() << "no ending thrown";
-  return Failure::Kind::failure;
-}
+using testing::endingOf;
 
 struct Cursor {
   int row;

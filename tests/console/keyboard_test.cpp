@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/failure.hpp"
+#include "support/ending_of.hpp"
 #include "support/fake_clock.hpp"
 #include "support/test_terminal.hpp"
 
@@ -11,16 +12,7 @@ namespace {
 
 using testing::FakeClock;
 using testing::TestTerminal;
-
-Failure::Kind endingOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failure& ending) {
-    return ending.kind();
-  }
-  ADD_FAILURE() << "no ending thrown";
-  return Failure::Kind::failure;
-}
+using testing::endingOf;
 
 TEST(Keyboard, KeysComeOutInTheOrderTheyWereTyped) {
   FakeClock clock;
