@@ -1,6 +1,9 @@
 #include "shell/menu_operations.hpp"
 
 #include "console/session.hpp"
+#include "printer/print_text_file.hpp"
+#include "printer/reset_printer.hpp"
+#include "printer/send_postscript_file.hpp"
 #include "shell/input_file_selection.hpp"
 
 namespace pagewerk {
@@ -11,6 +14,12 @@ void runMenuOperation(Session& session, std::int16_t choice, std::string& inputF
     if (inputFileName.empty()) return;
   }
   // The operations join here as they are built.
+  switch (choice) {
+    case 2: printTextFile(session, inputFileName); break;
+    case 3: sendPostScriptFile(session, inputFileName); break;
+    case 4: resetPrinter(session); break;
+    default: break;
+  }
 }
 
 }  // namespace pagewerk

@@ -1,0 +1,169 @@
+#include "printer/print_text_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/session.hpp"
+#include "job_bytes.hpp"
+#include "printer_fixture.hpp"
+
+namespace pagewerk {
+namespace {
+
+using testing::jobEnd;
+using testing::numberedFile;
+using testing::PrinterFixture;
+using testing::startCommand;
+
+// Items 1 to 4: before the style is asked, and the status request after it.
+const std::string jobStart = std::string("\x04\x04\x04") + startCommand + "\r\x04\r\x14";
+// Preset 1 (12, 12, 745, 35, 1, 0), every line ended by 13 alone.
+const std::string prologue =
+    "/Courier findfont [ 12 0 0 12 0 0] makefont setfont \r"
+    "/showline { gsave show grestore 0 -12  rmoveto } def \r";
+const std::string columnStart = " 18   745  moveto \r";
+const std::string pageEnd = " showpage\r";
+const std::string streamEnd = " showpage \x04\r";
+
+std::string textLines(int from, int to) {
+  std::string lines;
+  for (int i = from; i <= to; ++i) lines += "(line " + std::to_string(i) + ") showline \r";
+  return lines;
+}
+
+struct Printed {
+  std::string sent;
+  long long elapsedMs = 0;
+};
+
+Printed printWithPresetOne(PrinterFixture& f, std::string_view file) {
+  f.t.drive.write("job.txt", file);
+  f.t.terminal.type("1\n");
+  printTextFile(*f.t, "JOB.TXT");
+  return {f.line.sent(), f.t.clock.elapsedMs()};
+}
+
+struct StreamCase {
+  const char* name;
+  std::string file;
+  std::string afterStatusRequest;  // items 5 to 9
+};
+
+TEST(PrintTextFile, TheWholeByteStreamOnTheLine) {
+  const std::string longLine = "(x)\\" + std::string(96, 'y');
+  const StreamCase cases[] = {
+      {"no lines at all", "", prologue + jobEnd},
+      {"60 lines end exactly with the page", numberedFile(60),
+       prologue + columnStart + textLines(1, 60) + pageEnd + jobEnd},
+      {"the 61st line opens a second page that the stream end closes", numberedFile(61),
+       prologue + columnStart + textLines(1, 60) + pageEnd + columnStart + textLines(61, 61) + streamEnd + jobEnd},
+      {"a long line goes whole, prepared", longLine + "\r\n",
+       prologue + columnStart + "(\\(x\\)\\\\" + std::string(96, 'y') + ") showline \r" + streamEnd + jobEnd},
+      {"a form feed ends the page after the empty piece before it", "first\r\n\fsecond\r\n",
+       prologue + columnStart + "(first) showline \r() showline \r" + pageEnd + columnStart +
+           "(second) showline \r" + streamEnd + jobEnd},
+      {"an empty line is a slot of its own", "a\r\n\r\nb",
+       prologue + columnStart + "(a) showline \r() showline \r(b) showline \r" + streamEnd + jobEnd},
+  };
+  for (const StreamCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrinterFixture f;
+    const Printed printed = printWithPresetOne(f, c.file);
+    EXPECT_EQ(printed.sent, jobStart + c.afterStatusRequest);
+    EXPECT_EQ(printed.sent.find('\n'), std::string::npos) << "a line feed went to the printer";
+    EXPECT_EQ(f.t->channels.find(1), nullptr);
+    EXPECT_EQ(f.t->channels.find(2), nullptr);
+    EXPECT_FALSE(f.line.isOpen());
+  }
+}
+
+// The printer gets the start commands while the user still picks a style,
+// and the status request only once the sending screen has stood for its
+// pauses (2 s, then 3 s, in timer ticks: 4998 ms); the job ends with
+// another 2 s.
+TEST(PrintTextFile, SetUpInItsOrderWithItsPauses) {
+  PrinterFixture f;
+  f.t.drive.write("job.txt", "only line\r\n");
+  f.t.terminal.typeAt(1000, "1\n");
+  std::vector<std::string> seen;
+  for (long long ms : {500LL, 5900LL}) {
+    f.line.at(ms, [&seen](testing::MemoryLine& line) { seen.push_back(line.sent()); });
+  }
+  printTextFile(*f.t, "JOB.TXT");
+  const std::string commands = std::string("\x04\x04\x04") + startCommand + "\r\x04\r";
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], commands);
+  EXPECT_EQ(seen[1], commands) << "the status request came before the pauses were over";
+  EXPECT_EQ(f.line.sent().substr(0, commands.size() + 1), commands + "\x14");
+  // 1000 ms until the answer, then pauses of 36, 55 and 36 ticks of 54.9 ms.
+  EXPECT_NEAR(f.t.clock.elapsedMs(), 1000 + 127 * 54.925, 2);
+}
+
+TEST(PrintTextFile, DeclinedConnectionSendsNothingAndClosesTheFile) {
+  PrinterFixture f;
+  f.line.setModemLines(true, false);  // Data Set Ready never comes
+  f.t.drive.write("job.txt", numberedFile(3));
+  f.t.terminal.type("n\n");
+  printTextFile(*f.t, "JOB.TXT");
+  EXPECT_EQ(f.line.sent(), "");
+  EXPECT_EQ(f.t->channels.find(1), nullptr);
+  EXPECT_EQ(f.t->channels.find(2), nullptr);
+  EXPECT_EQ(f.t.terminal.row(2), "Is the printer connected to the computer?");
+  EXPECT_EQ(f.t.terminal.text().find("STYLE OF PRINTING"), std::string::npos) << "a style was asked for";
+  EXPECT_EQ(f.t.terminal.keysLeft(), 0u);
+}
+
+// What stays on the screen after 61 lines: the last lines in the progress
+// window, with the page mark between lines 60 and 61, and the printer's
+// answer to the status request in the message window. Each line's line end
+// scrolls its window, so the bottom row of either window is empty.
+TEST(PrintTextFile, TheSendingScreenShowsTheTextAndThePrintersMessages) {
+  PrinterFixture f;
+  f.line.receiveAt(4000, "%%[ status: idle ]%%\r\n");
+  printWithPresetOne(f, numberedFile(61));
+  const std::vector<std::string> expected = {
+      testing::sendingHeading,
+      "",
+      "line 56",
+      "line 57",
+      "line 58",
+      "line 59",
+      "line 60",
+      "",
+      "************************showpage***********************",
+      "line 61",
+      "",
+      testing::messagesHeading,
+      "", "", "", "", "", "", "", "", "", "",
+      "%%[ status: idle ]%%",
+      "",
+      "",
+  };
+  EXPECT_EQ(f.t.terminal.rows(), expected) << f.t.terminal.text();
+}
+
+TEST(PrintTextFile, TheEchoShowsTheFirst79BytesOfThePreparedPiece) {
+  PrinterFixture f;
+  const std::string line = "a\tb(" + std::string(100, 'z');
+  printWithPresetOne(f, line + "\r\n");
+  const std::string prepared = "a        b\\(" + std::string(100, 'z');
+  EXPECT_EQ(f.t.terminal.row(10), prepared.substr(0, 79));
+  EXPECT_EQ(f.t.terminal.row(9), "");
+  EXPECT_EQ(f.t.terminal.row(11), "");
+  EXPECT_NE(f.line.sent().find("(" + prepared + ") showline \r"), std::string::npos);
+}
+
+TEST(PrintTextFile, AnEmptyInputLeavesTheProgressWindowEmpty) {
+  PrinterFixture f;
+  f.line.receiveAt(0, "%%[ status: idle ]%%\r\n");
+  printWithPresetOne(f, "\x1A" "never read\r\n");
+  for (int row = 2; row <= 11; ++row) EXPECT_EQ(f.t.terminal.row(row), "") << "row " << row;
+  // No text line, so no look at the printer's messages.
+  for (int row = 13; row <= 24; ++row) EXPECT_EQ(f.t.terminal.row(row), "") << "row " << row;
+  EXPECT_EQ(f.line.sent(), jobStart + prologue + jobEnd);
+}
+
+}  // namespace
+}  // namespace pagewerk
