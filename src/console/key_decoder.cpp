@@ -65,7 +65,9 @@ std::optional<KeyEvent> KeyDecoder::decodeCharacter(char32_t c) const {
     default: break;
   }
   if (c < 128) return KeyEvent::character(static_cast<std::uint8_t>(c));
-  if (auto code = cp437FromUnicode(c)) return KeyEvent::character(*code);
+  // A typed picture of a control code (♥ is code 3) must not act as that
+  // control key; only the printable codes can be typed as glyphs.
+  if (auto code = cp437FromUnicode(c); code && *code >= 32) return KeyEvent::character(*code);
   return std::nullopt;  // a character the screen cannot show
 }
 
