@@ -1,6 +1,7 @@
 #include "shell/menu_operations.hpp"
 
 #include "console/session.hpp"
+#include "pages/convert_to_postscript.hpp"
 #include "printer/print_text_file.hpp"
 #include "printer/reset_printer.hpp"
 #include "printer/send_postscript_file.hpp"
@@ -13,8 +14,8 @@ void runMenuOperation(Session& session, std::int16_t choice, std::string& inputF
     selectInputFile(session, inputFileName);
     if (inputFileName.empty()) return;
   }
-  // The operations join here as they are built.
   switch (choice) {
+    case 1: convertToPostScript(session, inputFileName); break;
     case 2: printTextFile(session, inputFileName); break;
     case 3: sendPostScriptFile(session, inputFileName); break;
     case 4: resetPrinter(session); break;
