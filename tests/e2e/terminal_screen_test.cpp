@@ -170,8 +170,23 @@ TEST_F(TerminalScreen, ASmallWindowGetsTheNoticeAndTheScreenComesBackWhenItGrows
   EXPECT_EQ(tmux.waitForExit(), 0) << tmux.text();
 }
 
-TEST_F(TerminalScreen, TerminatingSignalsEndTheProgramAndGiveTheTerminalBack) {
-  for (const char* signal : {"TERM", "HUP", "INT"}) {
+TEST_F(TerminalScreen, AltWithALetterRingsTheBellAndEscDoesNot) {
+  startProgram();
+  tmux.type("12");
+  tmux.press("Escape");
+  ASSERT_TRUE(tmux.waitForGone("Choice? 12")) << tmux.text();
+  EXPECT_EQ(tmux.query("#{window_bell_flag}"), "0");
+  tmux.press("M-x");
+  EXPECT_TRUE(tmux.waitForQuery("#{window_bell_flag}", "1"));
+  EXPECT_EQ(tmux.row(12), "Choice?");
+  answer("5");
+  EXPECT_EQ(tmux.waitForExit(), 0) << tmux.text();
+}
+
+// Terminating signals end the program its normal way; crash signals put the
+// terminal back from the handler and then kill the program as they would.
+TEST_F(TerminalScreen, SignalsGiveTheTerminalBack) {
+  for (const char* signal : {"TERM", "HUP", "INT", "SEGV", "ABRT", "BUS", "FPE", "ILL"}) {
     SCOPED_TRACE(signal);
     TmuxScreen screen;
     auto environment = programEnvironment(screen);
@@ -181,7 +196,13 @@ TEST_F(TerminalScreen, TerminatingSignalsEndTheProgramAndGiveTheTerminalBack) {
     ASSERT_TRUE(screen.waitFor("Choice?")) << screen.text();
     const std::string kill = std::string("kill -") + signal + " $(cat " + shellQuoted((screen.scratch() / "pid").string()) + ")";
     ASSERT_EQ(std::system(kill.c_str()), 0);
-    EXPECT_TRUE(screen.waitForExit().has_value()) << screen.text();
+    const auto status = screen.waitForExit();
+    ASSERT_TRUE(status.has_value()) << screen.text();
+    if (std::string(signal) == "TERM" || std::string(signal) == "HUP" || std::string(signal) == "INT") {
+      EXPECT_EQ(status, 0);
+    } else {
+      EXPECT_GT(*status, 128) << "the program should die of the signal";
+    }
     EXPECT_EQ(screen.query("#{alternate_on}"), "0");
     EXPECT_EQ(fileText(screen.scratch() / "after"), fileText(screen.scratch() / "before"));
   }

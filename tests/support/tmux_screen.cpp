@@ -207,6 +207,10 @@ bool TmuxScreen::waitForGone(std::string_view text, milliseconds timeout) const 
   return pollUntil(timeout, [&] { return this->text().find(text) == std::string::npos; });
 }
 
+bool TmuxScreen::waitForQuery(std::string_view format, std::string_view value, milliseconds timeout) const {
+  return pollUntil(timeout, [&] { return query(format) == value; });
+}
+
 bool TmuxScreen::exited() const { return std::filesystem::exists(statusFile_); }
 
 std::optional<int> TmuxScreen::waitForExit(milliseconds timeout) const {

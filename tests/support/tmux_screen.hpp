@@ -58,6 +58,9 @@ class TmuxScreen {
   bool waitFor(std::string_view text, std::chrono::milliseconds timeout = defaultTimeout) const;
   // Polls until the text is gone from the pane; false on time-out.
   bool waitForGone(std::string_view text, std::chrono::milliseconds timeout = defaultTimeout) const;
+  // Polls until the tmux format reads the value (e.g. "#{window_bell_flag}", "1").
+  bool waitForQuery(std::string_view format, std::string_view value,
+                    std::chrono::milliseconds timeout = defaultTimeout) const;
   // The command's exit status once it has ended; nothing on time-out.
   std::optional<int> waitForExit(std::chrono::milliseconds timeout = defaultTimeout) const;
   bool exited() const;
