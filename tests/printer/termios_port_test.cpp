@@ -1,0 +1,194 @@
+// The termios port against a real pseudo-terminal pair: the test holds the
+// master side, the port opens the slave as it would a serial device.
+#include "printer/termios_port.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "console/channels.hpp"
+#include "console/session.hpp"
+#include "printer/printer_line.hpp"
+#include "printer/printer_line_opener.hpp"
+#include "support/test_session.hpp"
+
+namespace pagewerk {
+namespace {
+
+using namespace std::chrono_literals;
+
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    int slave = -1;
+    char name[256] = {};
+    if (::openpty(&master_, &slave, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
+    ::close(slave);  // the port opens it by name, like a device
+    slavePath_ = name;
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+  }
+  ~PseudoTerminal() { closeMaster(); }
+  void closeMaster() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+  }
+  const std::string& slavePath() const { return slavePath_; }
+  void send(std::string_view bytes) const { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  // What the port sent, reading until `count` bytes or a quiet time.
+  std::string receive(std::size_t count, int quietMs = 2000) const {
+    std::string bytes;
+    while (bytes.size() < count) {
+      pollfd watched{master_, POLLIN, 0};
+      if (::poll(&watched, 1, quietMs) <= 0) break;
+      char chunk[1024];
+      const ssize_t got = ::read(master_, chunk, sizeof chunk);
+      if (got <= 0) break;
+      bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    return bytes;
+  }
+
+ private:
+  int master_ = -1;
+  std::string slavePath_;
+};
+
+std::int16_t failureOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const Failure& failure) {
+    return failure.number();
+  }
+  return 0;
+}
+
+// A session on the real clock with the port installed as COM1.
+struct RealLineFixture {
+  RealLineFixture() { session.devices = &opener; }
+  void openLine() {
+    openChannel(session, printerDeviceString, printerChannel, printerRecordLength, ChannelMode::randomAccess);
+  }
+  testing::TempDir drive;
+  PseudoTerminal pty;
+  testing::FakeClock keyClock;
+  testing::TestTerminal terminal{keyClock};
+  SteadyClock clock;
+  TermiosPortFactory ports{pty.slavePath(), (drive.path() / "no-consoles").string()};
+  Session session{terminal, clock, Settings{}};
+  PrinterLineOpener opener{session, ports};
+};
+
+TEST(TermiosPort, APseudoTerminalCountsAsClearToSendAndDataSetReadyOn) {
+  RealLineFixture f;
+  f.openLine();
+  EXPECT_NE(f.session.channels.find(2), nullptr);
+  closeChannel(f.session, {2});
+}
+
+TEST(TermiosPort, SentBytesArriveInOrderAndUnchanged) {
+  RealLineFixture f;
+  f.openLine();
+  const std::string text("a\x04 b\x09 c\x0a d\x14 e\x1a f\xff\x00", 18);
+  putText(f.session, 2, text);
+  putInteger(f.session, 2, 42);
+  endLine(f.session, 2);
+  const std::string expected = text + " 42 \r";
+  EXPECT_EQ(f.pty.receive(expected.size()), expected);
+  EXPECT_EQ(f.pty.receive(1, 100), "");  // nothing added, no line feed
+  closeChannel(f.session, {2});
+}
+
+TEST(TermiosPort, CloseDeliversEverythingQueued) {
+  RealLineFixture f;
+  f.openLine();
+  std::string text;
+  for (int n = 0; n < 700; ++n) text += static_cast<char>('a' + n % 26);
+  putText(f.session, 2, text);  // more than the 512 bytes it may run ahead
+  closeChannel(f.session, {2});
+  EXPECT_EQ(f.pty.receive(text.size()), text);
+  EXPECT_EQ(f.pty.receive(1, 100), "");
+}
+
+TEST(TermiosPort, ReceivedBytesWaitOnTheLine) {
+  RealLineFixture f;
+  f.openLine();
+  f.pty.send("%%[ status: idle ]%%\r\n");
+  const auto deadline = std::chrono::steady_clock::now() + 2s;
+  while (pendingBytes(f.session, 2) < 22 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_EQ(readBytes(f.session, pendingBytes(f.session, 2), 2), "%%[ status: idle ]%%\r\n");
+  EXPECT_TRUE(atEnd(f.session, 2));
+  closeChannel(f.session, {2});
+}
+
+TEST(TermiosPort, InputReceivedBeforeTheOpenIsDiscarded) {
+  RealLineFixture f;
+  f.openLine();
+  closeChannel(f.session, {2});
+  f.pty.send("stale");
+  std::this_thread::sleep_for(50ms);
+  f.openLine();
+  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(atEnd(f.session, 2));
+  closeChannel(f.session, {2});
+}
+
+TEST(TermiosPort, TheDeviceIsHeldExclusively) {
+  RealLineFixture f;
+  auto first = f.ports.openFirstSerialPort();
+  EXPECT_EQ(failureOf([&] { f.ports.openFirstSerialPort(); }), failure::permissionDenied);
+  first->close();
+  // Released again: the next operation can open it.
+  auto again = f.ports.openFirstSerialPort();
+  again->close();
+}
+
+TEST(TermiosPort, AVanishedDeviceCountsAsDataSetReadyOff) {
+  RealLineFixture f;
+  auto port = f.ports.openFirstSerialPort();
+  EXPECT_TRUE(port->buffers().modemLines().dataSetReady);
+  f.pty.closeMaster();
+  const auto deadline = std::chrono::steady_clock::now() + 2s;
+  while (port->buffers().modemLines().dataSetReady && std::chrono::steady_clock::now() < deadline) {
+    port->waitForChange(std::chrono::steady_clock::now() + 50ms);
+  }
+  EXPECT_FALSE(port->buffers().modemLines().dataSetReady);
+  port->close();
+}
+
+TEST(TermiosPort, MissingDevicesAndTheSystemConsoleAreNoPort) {
+  testing::TempDir dir;
+  PseudoTerminal pty;
+  const std::string consoles = dir.write("active", "tty0 " + pty.slavePath().substr(5) + "\n").string();
+  EXPECT_EQ(failureOf([&] { TermiosPortFactory(pty.slavePath(), consoles).openFirstSerialPort(); }),
+            failure::deviceUnavailable);
+  EXPECT_EQ(failureOf([&] { TermiosPortFactory((dir.path() / "ttyNONE").string()).openFirstSerialPort(); }),
+            failure::deviceUnavailable);
+  // A plain file is no serial port either.
+  const std::string plain = dir.write("plain", "x").string();
+  EXPECT_EQ(failureOf([&] { TermiosPortFactory(plain).openFirstSerialPort(); }), failure::deviceUnavailable);
+}
+
+TEST(SystemConsole, ListedNamesAndOtherNamesForTheSameDevice) {
+  EXPECT_EQ(consoleNames("tty0 ttyS0\n"), (std::vector<std::string>{"tty0", "ttyS0"}));
+  EXPECT_TRUE(consoleNames("").empty());
+  testing::TempDir dir;
+  PseudoTerminal pty;
+  const std::string consoles = dir.write("active", pty.slavePath().substr(5) + "\n").string();
+  const auto link = dir.path() / "printer";
+  std::filesystem::create_symlink(pty.slavePath(), link);
+  EXPECT_TRUE(isSystemConsole(link.string(), consoles));
+  EXPECT_FALSE(isSystemConsole(pty.slavePath(), (dir.path() / "none").string()));
+  EXPECT_TRUE(isSystemConsole("/dev/tty", (dir.path() / "none").string()));
+}
+
+}  // namespace
+}  // namespace pagewerk
