@@ -81,7 +81,9 @@ termios printerLineSettings(termios settings, bool hardwareHandshake) {
   settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
   settings.c_cflag |= CS8 | CLOCAL | CREAD;
   if (hardwareHandshake) settings.c_cflag |= CRTSCTS;
-  settings.c_cc[VMIN] = 0;
+  // With VMIN 0 an empty read returns 0 like a hang-up; with 1 it reports
+  // EAGAIN (the descriptor does not block), so 0 keeps meaning the end.
+  settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;
   cfsetispeed(&settings, B9600);
   cfsetospeed(&settings, B9600);

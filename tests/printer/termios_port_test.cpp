@@ -17,6 +17,7 @@
 #include "console/session.hpp"
 #include "printer/printer_line.hpp"
 #include "printer/printer_line_opener.hpp"
+#include "real_line_fixture.hpp"
 #include "support/test_session.hpp"
 
 namespace pagewerk {
@@ -69,20 +70,12 @@ std::int16_t failureOf(const std::function<void()>& step) {
   return 0;
 }
 
-// A session on the real clock with the port installed as COM1.
-struct RealLineFixture {
-  RealLineFixture() { session.devices = &opener; }
-  void openLine() {
-    openChannel(session, printerDeviceString, printerChannel, printerRecordLength, ChannelMode::randomAccess);
-  }
-  testing::TempDir drive;
+// The pseudo-terminal comes first, so that the port can be named after it.
+struct PseudoTerminalHolder {
   PseudoTerminal pty;
-  testing::FakeClock keyClock;
-  testing::TestTerminal terminal{keyClock};
-  SteadyClock clock;
-  TermiosPortFactory ports{pty.slavePath(), (drive.path() / "no-consoles").string()};
-  Session session{terminal, clock, Settings{}};
-  PrinterLineOpener opener{session, ports};
+};
+struct RealLineFixture : PseudoTerminalHolder, testing::RealLineFixture {
+  RealLineFixture() : testing::RealLineFixture(pty.slavePath()) {}
 };
 
 TEST(TermiosPort, APseudoTerminalCountsAsClearToSendAndDataSetReadyOn) {
@@ -126,6 +119,22 @@ TEST(TermiosPort, ReceivedBytesWaitOnTheLine) {
   }
   EXPECT_EQ(readBytes(f.session, pendingBytes(f.session, 2), 2), "%%[ status: idle ]%%\r\n");
   EXPECT_TRUE(atEnd(f.session, 2));
+  closeChannel(f.session, {2});
+}
+
+TEST(TermiosPort, AQuietLineIsNotAVanishedOne) {
+  RealLineFixture f;
+  f.openLine();
+  f.pty.send("ab");
+  std::this_thread::sleep_for(100ms);
+  f.pty.send("cd");
+  const auto deadline = std::chrono::steady_clock::now() + 2s;
+  while (pendingBytes(f.session, 2) < 4 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_EQ(readBytes(f.session, pendingBytes(f.session, 2), 2), "abcd");
+  putText(f.session, 2, "x");
+  EXPECT_EQ(f.pty.receive(1), "x");
   closeChannel(f.session, {2});
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+// A session on the real clock whose first serial port is a host device (a
+// pseudo-terminal in every test), through the termios port.
+
+#include <string>
+
+#include "console/channels.hpp"
+#include "console/session.hpp"
+#include "printer/printer_line.hpp"
+#include "printer/printer_line_opener.hpp"
+#include "printer/termios_port.hpp"
+#include "support/test_session.hpp"
+
+namespace pagewerk::testing {
+
+struct RealLineFixture {
+  explicit RealLineFixture(const std::string& devicePath)
+      : ports(devicePath, (drive.path() / "no-consoles").string()) {
+    session.devices = &opener;
+  }
+  void openLine() {
+    openChannel(session, printerDeviceString, printerChannel, printerRecordLength, ChannelMode::randomAccess);
+  }
+
+  TempDir drive;
+  FakeClock keyClock;
+  TestTerminal terminal{keyClock};
+  SteadyClock clock;
+  TermiosPortFactory ports;
+  Session session{terminal, clock, Settings{}};
+  PrinterLineOpener opener{session, ports};
+};
+
+}  // namespace pagewerk::testing

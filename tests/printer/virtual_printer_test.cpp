@@ -1,0 +1,230 @@
+// The virtual printer end to end: the program's own printer line (termios on
+// the virtual printer's pseudo-terminal) sends jobs; Ghostscript prints them.
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "printer/printer_messages.hpp"
+#include "real_line_fixture.hpp"
+
+extern char** environ;
+
+namespace pagewerk {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs the virtual printer for one test and stops it again.
+class VirtualPrinterProcess {
+ public:
+  explicit VirtualPrinterProcess(std::vector<std::string> options) {
+    int out[2];
+    if (::pipe(out) != 0) throw std::runtime_error("pipe");
+    std::vector<std::string> args = {VIRTUAL_PRINTER_BINARY};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const int spawned = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned != 0) throw std::runtime_error("cannot start the virtual printer");
+    // Its first line is the pseudo-terminal's path.
+    char c;
+    pollfd watched{out[0], POLLIN, 0};
+    while (::poll(&watched, 1, 5000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') path_ += c;
+    ::close(out[0]);
+  }
+  ~VirtualPrinterProcess() {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string path_;
+};
+
+struct PrinterOnLine {
+  explicit PrinterOnLine(std::vector<std::string> options)
+      : printer(withJobs(std::move(options))), line(printer.path()) {
+    line.openLine();
+  }
+  ~PrinterOnLine() { closeChannel(line.session, {2}); }
+
+  std::vector<std::string> withJobs(std::vector<std::string> options) {
+    options.insert(options.end(), {"--jobs", jobs.path().string()});
+    return options;
+  }
+  void send(std::string_view bytes) { putText(line.session, 2, bytes); }
+  // What the printer answers, until `until` has come or the time is up.
+  std::string replyUntil(std::string_view until, std::chrono::milliseconds most = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + most;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const int waiting = pendingBytes(line.session, 2);
+      if (waiting > 0) replies += readBytes(line.session, waiting, 2);
+      const auto found = replies.find(until);
+      if (found != std::string::npos) {
+        std::string answer = replies.substr(0, found + until.size());
+        replies.erase(0, found + until.size());
+        return answer;
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+    return std::exchange(replies, {});
+  }
+
+  testing::TempDir jobs;
+  VirtualPrinterProcess printer;
+  testing::RealLineFixture line;
+  std::string replies;
+};
+
+std::string pdfText(const std::filesystem::path& pdf) {
+  const std::string command = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=- '" + pdf.string() + "'";
+  std::string text;
+  if (FILE* out = ::popen(command.c_str(), "r")) {
+    char chunk[512];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, out)) > 0;) text.append(chunk, got);
+    ::pclose(out);
+  }
+  return text;
+}
+
+int pdfPageCount(const std::filesystem::path& pdf) {
+  const std::string command =
+      "gs -q -dNODISPLAY -dNOSAFER -c '(" + pdf.string() + ") (r) file runpdfbegin pdfpagecount = quit'";
+  int pages = -1;
+  if (FILE* out = ::popen(command.c_str(), "r")) {
+    if (std::fscanf(out, "%d", &pages) != 1) pages = -1;
+    ::pclose(out);
+  }
+  return pages;
+}
+
+const std::string flushing = "%%[ Flushing: rest of job (to end-of-file) will be ignored ]%%\r\n";
+
+TEST(VirtualPrinter, AJobInAPdfWithItsPagesOut) {
+  PrinterOnLine p({});
+  ASSERT_FALSE(p.printer.path().empty());
+  p.send("%!PS\r/Courier findfont 12 scalefont setfont\r");
+  p.send("72 720 moveto (first page) show showpage\r72 720 moveto (second page) show showpage\r");
+  p.send("\x04");
+  EXPECT_EQ(p.replyUntil("\x04"), "\x04");
+  const auto pdf = p.jobs.path() / "job-1.pdf";
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_EQ(pdfPageCount(pdf), 2);
+  const std::string text = pdfText(pdf);
+  EXPECT_NE(text.find("first page"), std::string::npos) << text;
+  EXPECT_NE(text.find("second page"), std::string::npos) << text;
+}
+
+TEST(VirtualPrinter, AnErrorIsReportedAndTheRestOfTheJobFlushed) {
+  PrinterOnLine p({});
+  p.send("foo\r(not run) =\r\x04");
+  EXPECT_EQ(p.replyUntil("\x04"), "%%[ Error: undefined; OffendingCommand: foo ]%%\r\n" + flushing + "\x04");
+  // The next job runs normally.
+  p.send("(next) =\r\x04");
+  EXPECT_EQ(p.replyUntil("\x04"), "next\r\n\x04");
+}
+
+TEST(VirtualPrinter, StatusRequestsAreAnsweredAtOnceAlsoInAJob) {
+  PrinterOnLine p({});
+  p.send("\x14");
+  EXPECT_EQ(p.replyUntil("\r\n"), "%%[ status: idle ]%%\r\n");
+  p.send("/x 1 def\r\x14");
+  EXPECT_EQ(p.replyUntil("\r\n"), "%%[ status: busy; source: serial 25 ]%%\r\n");
+  p.send("\x04");
+  EXPECT_EQ(p.replyUntil("\x04"), "\x04");
+}
+
+TEST(VirtualPrinter, ByteThreeAbandonsTheJob) {
+  PrinterOnLine p({});
+  p.send("/x 1 def\r\x03(ignored) =\r\x04");
+  EXPECT_EQ(p.replyUntil("\x04"), flushing + "\x04");
+}
+
+TEST(VirtualPrinter, ExitserverWantsThePrintersPassword) {
+  PrinterOnLine p({"--password", "1234"});
+  p.send("serverdict begin 0 exitserver\r\x04");
+  EXPECT_EQ(p.replyUntil("\x04"), "%%[ Error: invalidaccess; OffendingCommand: exitserver ]%%\r\n" + flushing + "\x04");
+  p.send("serverdict begin 1234 exitserver statusdict begin 25 9600 7 setsccbatch end\r\x04");
+  EXPECT_EQ(p.replyUntil("\x04"), "%%[ exitserver: permanent state may be changed ]%%\r\n\x04");
+}
+
+TEST(VirtualPrinter, TheCaptureRecordsEveryByteReceived) {
+  testing::TempDir dir;
+  const auto capture = dir.path() / "capture";
+  std::string sent;
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte != 3 && byte != 4 && byte != 20) sent += static_cast<char>(byte);
+  }
+  sent += "\x14\x04";
+  {
+    PrinterOnLine p({"--capture", capture.string()});
+    p.send(sent);
+    p.replyUntil("\x04");
+  }
+  EXPECT_EQ(dir.read("capture"), sent);
+}
+
+TEST(VirtualPrinter, TheMonitorShowsWhatThePrinterAnswers) {
+  PrinterOnLine p({});
+  p.send("foo\r\x04");
+  std::this_thread::sleep_for(1500ms);
+  showPrinterMessages(p.line.session);
+  EXPECT_EQ(p.line.terminal.row(21), "%%[ Error: undefined; OffendingCommand: foo ]%%");
+  EXPECT_EQ(p.line.terminal.row(22), "%%[ Flushing: rest of job (to end-of-file) will be ignored ]%%");
+  EXPECT_EQ(p.line.terminal.row(23), "\x04");
+}
+
+TEST(VirtualPrinter, FaultSwitches) {
+  {
+    SCOPED_TRACE("--silent");
+    PrinterOnLine p({"--silent"});
+    p.send("\x14(x) =\r\x04");
+    EXPECT_EQ(p.replyUntil("\x04", 1500ms), "");
+  }
+  {
+    SCOPED_TRACE("--flood");
+    PrinterOnLine p({"--flood", "2000"});
+    p.send("\x14");
+    std::this_thread::sleep_for(500ms);
+    try {
+      readBytes(p.line.session, 1, 2);
+      ADD_FAILURE() << "a flood of 2000 bytes fitted in the receive buffer";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.number(), failure::bufferOverflow);
+    }
+  }
+  {
+    SCOPED_TRACE("--stray-opener");
+    PrinterOnLine p({"--stray-opener"});
+    p.send("\x14");
+    std::this_thread::sleep_for(300ms);
+    const auto started = std::chrono::steady_clock::now();
+    showPrinterMessages(p.line.session);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, closerQuietPatience - 500ms);
+    EXPECT_EQ(p.line.terminal.row(23), "%%[ status: idle");
+  }
+}
+
+}  // namespace
+}  // namespace pagewerk

@@ -1,0 +1,144 @@
+// virtual-printer: a PostScript printer on a pseudo-terminal, for tests and
+// for trying pagewerk without hardware. Prints the terminal's path; point
+// PAGEWERK_COM1 at it (or at the --link path).
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "line_pacer.hpp"
+#include "options.hpp"
+#include "printer.hpp"
+#include "pseudo_terminal.hpp"
+
+namespace virtual_printer {
+namespace {
+
+volatile sig_atomic_t stopRequested = 0;
+void requestStop(int) { stopRequested = 1; }
+
+void installSignals() {
+  struct sigaction stop {};
+  stop.sa_handler = requestStop;
+  sigemptyset(&stop.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &stop, nullptr);
+  // A job whose Ghostscript has already ended must not take us with it.
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+// The prologue lives in a temporary file for the run.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(const std::string& contents) {
+    std::string pattern = "/tmp/virtual-printer-XXXXXX.ps";
+    const int fd = ::mkstemps(pattern.data(), 3);
+    if (fd < 0) throw std::runtime_error("cannot create the prologue file");
+    path_ = pattern;
+    const bool written = ::write(fd, contents.data(), contents.size()) == static_cast<ssize_t>(contents.size());
+    ::close(fd);
+    if (!written) throw std::runtime_error("cannot write the prologue file");
+  }
+  ~TemporaryFile() { ::unlink(path_.c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Writes as much of bytes as the line takes now, at most `most`.
+long sendSome(int fd, std::string& bytes, long most) {
+  if (bytes.empty() || most <= 0) return 0;
+  const ssize_t sent = ::write(fd, bytes.data(), std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(most)));
+  if (sent <= 0) return 0;
+  bytes.erase(0, static_cast<std::size_t>(sent));
+  return sent;
+}
+
+int run(const Options& options) {
+  installSignals();
+  PseudoTerminal line;
+  std::optional<SymbolicLink> link;
+  if (!options.link.empty()) link.emplace(options.link, line.slavePath());
+  TemporaryFile prologue(passwordPrologue(options.password));
+  int capture = -1;
+  if (!options.capture.empty()) {
+    capture = ::open(options.capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (capture < 0) throw std::runtime_error("cannot open --capture " + options.capture);
+  }
+  std::printf("%s\n", line.slavePath().c_str());
+  std::fflush(stdout);
+
+  Printer printer(options, prologue.path());
+  LinePacer reading(options.speed), writing(options.speed);
+  while (!stopRequested) {
+    std::vector<pollfd> watched;
+    const bool mayRead = reading.msUntilNext() == 0;
+    const bool wantWrite = !printer.burst().empty() || (!printer.replies().empty() && writing.msUntilNext() == 0);
+    watched.push_back({line.master(), static_cast<short>((mayRead ? POLLIN : 0) | (wantWrite ? POLLOUT : 0)), 0});
+    GhostscriptJob* job = printer.job();
+    if (job && !job->outputEnded()) watched.push_back({job->outputFd(), POLLIN, 0});
+    if (job && job->inputPending() && job->inputFd() >= 0) watched.push_back({job->inputFd(), POLLOUT, 0});
+    int timeout = 200;
+    if (!mayRead) timeout = std::min(timeout, reading.msUntilNext());
+    if (!printer.replies().empty() && !wantWrite) timeout = std::min(timeout, writing.msUntilNext());
+    if (::poll(watched.data(), watched.size(), timeout) < 0 && errno != EINTR) break;
+
+    if (watched[0].revents & POLLIN) {
+      char bytes[4096];
+      const long most = std::min<long>(reading.allowance(), sizeof bytes);
+      const ssize_t got = most > 0 ? ::read(line.master(), bytes, static_cast<std::size_t>(most)) : 0;
+      if (got > 0) {
+        reading.spend(got);
+        if (capture >= 0 && ::write(capture, bytes, static_cast<std::size_t>(got)) != got) {
+          std::fprintf(stderr, "virtual-printer: writing the capture failed\n");
+        }
+        printer.received(std::string_view(bytes, static_cast<std::size_t>(got)));
+      }
+    }
+    if (watched[0].revents & POLLOUT) {
+      sendSome(line.master(), printer.burst(), static_cast<long>(printer.burst().size()));
+      writing.spend(sendSome(line.master(), printer.replies(), writing.allowance()));
+    }
+    for (std::size_t i = 1; i < watched.size(); ++i) {
+      if (!watched[i].revents || !printer.job()) continue;
+      if (watched[i].events & POLLIN) printer.jobOutputReady();
+      else printer.jobInputReady();
+    }
+  }
+  if (capture >= 0) ::close(capture);
+  return 0;
+}
+
+}  // namespace
+}  // namespace virtual_printer
+
+int main(int argc, char** argv) {
+  using namespace virtual_printer;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+      std::fputs(usageText, stdout);
+      return 0;
+    }
+  }
+  std::string problem;
+  const auto options = parseOptions(argc, argv, problem);
+  if (!options) {
+    std::fprintf(stderr, "virtual-printer: %s\n%s", problem.c_str(), usageText);
+    return 2;
+  }
+  try {
+    return run(*options);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "virtual-printer: %s\n", failure.what());
+    return 1;
+  }
+}

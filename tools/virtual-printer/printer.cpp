@@ -1,0 +1,170 @@
+#include "printer.hpp"
+
+namespace virtual_printer {
+
+namespace {
+bool isBlank(char byte) {
+  return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n' || byte == '\f' || byte == '\0';
+}
+}  // namespace
+
+std::string passwordPrologue(std::string_view password) {
+  std::string text =
+      "serverdict begin\n"
+      "/exitserver {\n"
+      "  dup ";
+  text += password;
+  text +=
+      " eq {\n"
+      "    (%%[ exitserver: permanent state may be changed ]%%) = flush\n"
+      "    //exitserver\n"
+      "  } {\n"
+      "    pop /exitserver cvx /invalidaccess signalerror\n"
+      "  } ifelse\n"
+      "} bind def\n"
+      "end\n";
+  return text;
+}
+
+void Printer::received(std::string_view bytes) {
+  for (char byte : bytes) {
+    // The status request is answered at once, even in the middle of a job
+    // or while a finished one is still printing.
+    if (byte == statusRequest) {
+      answerStatus();
+    } else if (ending_) {
+      backlog_ += byte;
+    } else {
+      handle(byte);
+    }
+  }
+}
+
+void Printer::handle(char byte) {
+  if (byte == endOfJob) {
+    endJob();
+    return;
+  }
+  if (byte == interrupt) {
+    abandonJob();
+    return;
+  }
+  if (flushing_) return;
+  if (!job_) {
+    // A job starts with its first byte that is not a blank: the line ends
+    // and spaces between jobs need no interpreter.
+    if (isBlank(byte)) {
+      leadingBlanks_ += byte;
+      return;
+    }
+    startJob();
+    if (!job_) return;
+    job_->feed(leadingBlanks_);
+    leadingBlanks_.clear();
+  }
+  job_->feed(std::string_view(&byte, 1));
+}
+
+void Printer::answerStatus() {
+  if (options_.silent) return;
+  const bool busy = job_ || flushing_ || ending_;
+  const std::string_view status = busy ? busyStatus : idleStatus;
+  if (options_.strayOpener) {
+    replies_ += status.substr(0, status.size() - 3);  // the closer never comes
+    return;
+  }
+  if (options_.flood > 0) {
+    const std::string message = std::string(status) + "\r\n";
+    while (static_cast<long>(burst_.size()) < options_.flood) burst_ += message;
+    burst_.resize(static_cast<std::size_t>(options_.flood));
+    return;
+  }
+  reply(status);
+}
+
+void Printer::startJob() {
+  ++jobCount_;
+  const std::string pdf =
+      options_.jobsDir.empty() ? std::string() : options_.jobsDir + "/job-" + std::to_string(jobCount_) + ".pdf";
+  try {
+    job_ = std::make_unique<GhostscriptJob>(prologuePath_, pdf);
+  } catch (const std::exception& problem) {
+    reply(std::string("%%[ Error: ioerror; OffendingCommand: ") + problem.what() + " ]%%");
+    reply(flushingMessage);
+    flushing_ = true;
+  }
+}
+
+void Printer::endJob() {
+  leadingBlanks_.clear();
+  if (!job_) {
+    finishJob();
+    return;
+  }
+  ending_ = true;
+  job_->endInput();
+}
+
+// The job is over (its interpreter has ended or none ran): answer the end
+// of job and go on with whatever arrived meanwhile.
+void Printer::finishJob() {
+  job_.reset();
+  ending_ = false;
+  flushing_ = false;
+  if (!options_.silent) replies_ += endOfJob;
+  std::string waiting;
+  waiting.swap(backlog_);
+  received(waiting);
+}
+
+void Printer::abandonJob() {
+  const bool busy = job_ || !leadingBlanks_.empty() || flushing_;
+  leadingBlanks_.clear();
+  if (job_) job_->abandon();
+  job_.reset();
+  if (busy && !flushing_) reply(flushingMessage);
+  if (busy) flushing_ = true;
+}
+
+void Printer::jobOutputReady() {
+  if (!job_) return;
+  const bool more = job_->readOutput(jobOutput_);
+  for (std::size_t end; (end = jobOutput_.find('\n')) != std::string::npos;) {
+    std::string line = jobOutput_.substr(0, end);
+    jobOutput_.erase(0, end + 1);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    relay(line);
+  }
+  if (more) return;
+  if (!jobOutput_.empty()) relay(jobOutput_);
+  jobOutput_.clear();
+  job_->reap();
+  if (ending_) {
+    finishJob();
+  } else {
+    // It stopped before the end of its job (an error, or quit): the rest of
+    // the job up to byte 4 is ignored.
+    job_.reset();
+    flushing_ = true;
+  }
+}
+
+void Printer::jobInputReady() {
+  if (job_) job_->writeInput();
+}
+
+void Printer::relay(std::string_view line) {
+  reply(line);
+  if (line.rfind("%%[ Error:", 0) == 0) {
+    reply(flushingMessage);
+    flushing_ = true;
+  }
+}
+
+void Printer::reply(std::string_view message) {
+  if (options_.silent) return;
+  replies_ += message;
+  replies_ += "\r\n";
+}
+
+}  // namespace virtual_printer

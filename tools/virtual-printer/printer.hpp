@@ -1,0 +1,69 @@
+#pragma once
+// What a serial PostScript printer does that Ghostscript alone does not: the
+// stream is split into jobs at byte 4 and each end of job is answered with a
+// byte 4; byte 20 is answered at once with the status; byte 3 abandons the
+// job; after an error the rest of the job is flushed; every message ends
+// with carriage return and line feed. Ghostscript interprets each job.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "ghostscript_job.hpp"
+#include "options.hpp"
+
+namespace virtual_printer {
+
+inline constexpr char endOfJob = 4;
+inline constexpr char statusRequest = 20;
+inline constexpr char interrupt = 3;
+
+inline constexpr std::string_view idleStatus = "%%[ status: idle ]%%";
+inline constexpr std::string_view busyStatus = "%%[ status: busy; source: serial 25 ]%%";
+inline constexpr std::string_view flushingMessage = "%%[ Flushing: rest of job (to end-of-file) will be ignored ]%%";
+
+// The PostScript run before every job: exitserver checks the password
+// (Ghostscript would take any) and says so the way printers do.
+std::string passwordPrologue(std::string_view password);
+
+class Printer {
+ public:
+  Printer(const Options& options, std::string prologuePath)
+      : options_(options), prologuePath_(std::move(prologuePath)) {}
+
+  // Bytes that arrived on the line.
+  void received(std::string_view bytes);
+  // The running job's Ghostscript, to watch; null when none runs.
+  GhostscriptJob* job() { return job_.get(); }
+  void jobOutputReady();
+  void jobInputReady();
+
+  // Replies waiting to go out at the line speed, and a flood that goes at once.
+  std::string& replies() { return replies_; }
+  std::string& burst() { return burst_; }
+  int jobsRun() const { return jobCount_; }
+
+ private:
+  void handle(char byte);
+  void answerStatus();
+  void startJob();
+  void endJob();
+  void finishJob();
+  void abandonJob();
+  void relay(std::string_view line);
+  void reply(std::string_view message);
+
+  const Options& options_;
+  std::string prologuePath_;
+  std::unique_ptr<GhostscriptJob> job_;
+  std::string jobOutput_;   // Ghostscript's output not yet a whole line
+  std::string leadingBlanks_;  // blanks before a job's first byte
+  bool flushing_ = false;      // the rest of this job is ignored
+  bool ending_ = false;        // byte 4 came; the job is finishing
+  std::string backlog_;        // the next jobs' bytes while one finishes
+  int jobCount_ = 0;
+  std::string replies_;
+  std::string burst_;
+};
+
+}  // namespace virtual_printer
