@@ -34,6 +34,16 @@ class TerminalScreen : public ::testing::Test {
     startWithProgram(tmux, "exec \"$PAGEWERK\"");
     ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
   }
+  // After "Hit any key to return to system": keys typed in the first moments
+  // are thrown away as type-ahead, so a key is pressed until one is taken.
+  std::optional<int> pressUntilExit() {
+    std::optional<int> status;
+    for (int attempt = 0; attempt < 20 && !status; ++attempt) {
+      tmux.type("x");
+      status = tmux.waitForExit(250ms);
+    }
+    return status;
+  }
   void answer(const std::string& text) {
     tmux.type(text);
     tmux.press("Enter");
@@ -130,14 +140,31 @@ TEST_F(TerminalScreen, EditingKeysMoveThroughTheAnswer) {
 }
 
 TEST_F(TerminalScreen, HeadingRuleIsTheDoubleLine) {
-  GTEST_SKIP() << "choice 1 returns to the menu at once until the file selection is wired in";
   startProgram();
   answer("1");
   ASSERT_TRUE(tmux.waitFor("filename:")) << tmux.text();
   EXPECT_EQ(tmux.row(1), repeated("═", 74));
   EXPECT_EQ(tmux.row(3), repeated("═", 21) + " CONVERT ASCII FILE TO POSTSCRIPT " + repeated("═", 22));
   tmux.press("C-c");
-  EXPECT_EQ(tmux.waitForExit(), 0) << tmux.text();
+  ASSERT_TRUE(tmux.waitFor("Hit any key to return to system")) << tmux.text();
+  EXPECT_EQ(pressUntilExit(), 0) << tmux.text();
+}
+
+// Where the locale is not UTF-8 the rules are drawn with plain stand-ins.
+TEST_F(TerminalScreen, WithoutUtf8TheRuleIsEqualsSigns) {
+  auto environment = programEnvironment(tmux);
+  environment.emplace_back("PAGEWERK", PAGEWERK_BINARY);
+  for (auto& [name, value] : environment) {
+    if (name == "LC_ALL") value = "C";
+  }
+  tmux.start("exec \"$PAGEWERK\"", environment, tmux.scratch());
+  ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
+  answer("1");
+  ASSERT_TRUE(tmux.waitFor("filename:")) << tmux.text();
+  EXPECT_EQ(tmux.row(1), std::string(74, '='));
+  EXPECT_EQ(tmux.row(3), std::string(21, '=') + " CONVERT ASCII FILE TO POSTSCRIPT " + std::string(22, '='));
+  tmux.press("C-c");
+  EXPECT_EQ(pressUntilExit(), 0) << tmux.text();
 }
 
 TEST_F(TerminalScreen, CtrlCIsTheBreakKey) {
@@ -146,14 +173,7 @@ TEST_F(TerminalScreen, CtrlCIsTheBreakKey) {
   tmux.press("C-c");
   ASSERT_TRUE(tmux.waitFor("Hit any key to return to system")) << tmux.text();
   EXPECT_NE(tmux.text().find("*Break*"), std::string::npos) << tmux.text();
-  // Keys typed in the first moments after the message are thrown away as
-  // type-ahead, so the key is pressed until the program takes one.
-  std::optional<int> status;
-  for (int attempt = 0; attempt < 20 && !status; ++attempt) {
-    tmux.type("x");
-    status = tmux.waitForExit(250ms);
-  }
-  EXPECT_EQ(status, 0) << tmux.text();
+  EXPECT_EQ(pressUntilExit(), 0) << tmux.text();
   EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
 }
 
