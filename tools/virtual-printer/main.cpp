@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,7 @@ int run(const Options& options) {
   std::optional<SymbolicLink> link;
   if (!options.link.empty()) link.emplace(options.link, line.slavePath());
   TemporaryFile prologue(passwordPrologue(options.password));
+  if (!options.jobsDir.empty()) std::filesystem::create_directories(options.jobsDir);
   int capture = -1;
   if (!options.capture.empty()) {
     capture = ::open(options.capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
