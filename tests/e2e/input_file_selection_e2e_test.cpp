@@ -1,0 +1,74 @@
+// The input-file selection in the real binary at an 80x25 terminal: a name
+// that fails, a listing by mask, then a name that opens.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "e2e/terminal_e2e.hpp"
+
+namespace pagewerk::testing {
+namespace {
+
+void answer(TmuxScreen& tmux, const std::string& text) {
+  tmux.type(text);
+  tmux.press("Enter");
+}
+
+int rowHolding(const TmuxScreen& tmux, const std::string& text) {
+  const auto rows = tmux.rows();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].find(text) != std::string::npos) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+TEST(InputFileSelectionOnATerminal, AFailedNameAListingThenAGoodName) {
+  TmuxScreen tmux;
+  std::ofstream(tmux.scratch() / "notes.txt") << "a note\r\n";
+  std::ofstream(tmux.scratch() / "Letter.TXT") << "a letter\r\n";
+  startWithProgram(tmux, "exec \"$PAGEWERK\"");
+  ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
+  answer(tmux, "1");
+  ASSERT_TRUE(tmux.waitFor("filename:")) << tmux.text();
+  EXPECT_EQ(tmux.row(4), "filename:");
+
+  answer(tmux, "missing.txt");
+  ASSERT_TRUE(tmux.waitFor("Enter a mask to see file list:")) << tmux.text();
+  EXPECT_EQ(tmux.row(4), "filename: missing.txt");
+  EXPECT_EQ(tmux.row(5), "File not found");
+
+  answer(tmux, "*.txt");
+  ASSERT_TRUE(tmux.waitFor("Another filename:")) << tmux.text();
+  EXPECT_EQ(tmux.row(6), "Enter a mask to see file list: *.txt");
+  EXPECT_EQ(tmux.row(7), "C:\\");
+  const std::string entries = tmux.row(8);
+  EXPECT_TRUE(entries == "NOTES   .TXT      LETTER  .TXT" || entries == "LETTER  .TXT      NOTES   .TXT") << entries;
+  EXPECT_NE(tmux.row(9).find(" Bytes free"), std::string::npos) << tmux.text();
+  EXPECT_EQ(tmux.row(10), "Another filename:");
+
+  tmux.type("NOTES.TXT");
+  ASSERT_TRUE(tmux.waitFor("Another filename: NOTES.TXT")) << tmux.text();
+  tmux.press("Enter");
+  // The name opened, so the selection is over: the operation follows, or the
+  // menu where no operation is built yet; never the mask prompt again.
+  bool moved = false;
+  for (int poll = 0; poll < 50 && !moved; ++poll) {
+    moved = tmux.waitFor("Output file name?", std::chrono::milliseconds(50)) ||
+            tmux.waitFor("Choice?", std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(moved) << tmux.text();
+  EXPECT_EQ(rowHolding(tmux, "Enter a mask"), rowHolding(tmux, "Output file name?") ? 6 : 0) << tmux.text();
+  if (rowHolding(tmux, "Output file name?") == 11) {
+    EXPECT_EQ(tmux.row(10), "Another filename: NOTES.TXT");
+    tmux.press("C-c");
+    ASSERT_TRUE(tmux.waitFor("Hit any key to return to system")) << tmux.text();
+    tmux.type("k");
+  } else {
+    EXPECT_EQ(firstRows(tmux, menuRows.size()), menuRows) << tmux.text();
+    answer(tmux, "5");
+  }
+  EXPECT_EQ(tmux.waitForExit(), 0) << tmux.text();
+}
+
+}  // namespace
+}  // namespace pagewerk::testing
