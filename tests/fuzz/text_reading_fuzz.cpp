@@ -1,0 +1,67 @@
+// The reading rules over random bytes, delivered in random pieces: every line
+// comes from the bytes before the first 26, holds no byte 0 and no byte 26,
+// the lines together are never longer than those bytes, and once at the end
+// the reader stays there.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "console/failure.hpp"
+#include "console/text_reading.hpp"
+
+namespace {
+
+using namespace pagewerk;
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+class PieceSource final : public ByteSource {
+ public:
+  PieceSource(std::string bytes, std::size_t piece) : bytes_(std::move(bytes)), piece_(piece) {}
+  std::size_t readSome(char* into, std::size_t capacity) override {
+    const std::size_t count = std::min({capacity, piece_, bytes_.size() - at_});
+    std::copy_n(bytes_.data() + at_, count, into);
+    at_ += count;
+    return count;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t piece_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::size_t piece = 1 + data[0] % 16;
+  const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::size_t readable = std::min(bytes.find('\x1A'), bytes.size());
+
+  PieceSource source(bytes, piece);
+  TextReader reader(source);
+  std::size_t delivered = 0;
+  std::size_t lines = 0;
+  while (!reader.atEnd()) {
+    const std::string line = reader.readLine();
+    check(line.find('\0') == std::string::npos);
+    check(line.find('\x1A') == std::string::npos);
+    delivered += line.size();
+    check(delivered <= readable);
+    check(++lines <= readable);  // every line uses up at least one byte
+  }
+  check(reader.atEnd());
+  bool refused = false;
+  try {
+    reader.readLine();
+  } catch (const Failure& failed) {
+    refused = failed.number() == failure::inputPastEnd;
+  }
+  check(refused);
+  return 0;
+}
