@@ -49,24 +49,14 @@ TEST(InputFileSelectionOnATerminal, AFailedNameAListingThenAGoodName) {
   tmux.type("NOTES.TXT");
   ASSERT_TRUE(tmux.waitFor("Another filename: NOTES.TXT")) << tmux.text();
   tmux.press("Enter");
-  // The name opened, so the selection is over: the operation follows, or the
-  // menu where no operation is built yet; never the mask prompt again.
-  bool moved = false;
-  for (int poll = 0; poll < 50 && !moved; ++poll) {
-    moved = tmux.waitFor("Output file name?", std::chrono::milliseconds(50)) ||
-            tmux.waitFor("Choice?", std::chrono::milliseconds(50));
-  }
-  ASSERT_TRUE(moved) << tmux.text();
-  EXPECT_EQ(rowHolding(tmux, "Enter a mask"), rowHolding(tmux, "Output file name?") ? 6 : 0) << tmux.text();
-  if (rowHolding(tmux, "Output file name?") == 11) {
-    EXPECT_EQ(tmux.row(10), "Another filename: NOTES.TXT");
-    tmux.press("C-c");
-    ASSERT_TRUE(tmux.waitFor("Hit any key to return to system")) << tmux.text();
-    tmux.type("k");
-  } else {
-    EXPECT_EQ(firstRows(tmux, menuRows.size()), menuRows) << tmux.text();
-    answer(tmux, "5");
-  }
+  // The name opened, so the selection is over and the conversion asks for its output.
+  ASSERT_TRUE(tmux.waitFor("Output file name ?")) << tmux.text();
+  EXPECT_EQ(tmux.row(10), "Another filename: NOTES.TXT");
+  EXPECT_EQ(tmux.row(11), "Output file name ?");
+  EXPECT_EQ(rowHolding(tmux, "File not found"), 5) << tmux.text();
+  tmux.press("C-c");
+  ASSERT_TRUE(tmux.waitFor("Hit any key to return to system")) << tmux.text();
+  tmux.type("k");
   EXPECT_EQ(tmux.waitForExit(), 0) << tmux.text();
 }
 
