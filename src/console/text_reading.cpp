@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "console/byte_search.hpp"
 #include "console/failure.hpp"
 
 namespace pagewerk {
@@ -14,16 +15,7 @@ constexpr char endOfFileMark = 26;
 
 // The bytes that any rule looks at; every other byte is copied as it is,
 // a whole run at a time.
-constexpr std::array<bool, 256> specialBytes = [] {
-  std::array<bool, 256> table{};
-  table[0] = true;
-  table[static_cast<unsigned char>(lineFeed)] = true;
-  table[static_cast<unsigned char>(carriageReturn)] = true;
-  table[static_cast<unsigned char>(endOfFileMark)] = true;
-  return table;
-}();
-
-bool isSpecial(char c) { return specialBytes[static_cast<unsigned char>(c)]; }
+constexpr SoughtBytes ruleBytes = {0, lineFeed, carriageReturn, endOfFileMark};
 
 }  // namespace
 
@@ -55,8 +47,8 @@ std::string TextReader::readLine() {
   for (;;) {
     if (position_ == filled_ && !refill()) return line;
     // Copy the run of ordinary bytes at once.
-    std::size_t runEnd = position_;
-    while (runEnd < filled_ && !isSpecial(buffer_[runEnd])) ++runEnd;
+    const std::size_t runEnd =
+        static_cast<std::size_t>(findFirstOf(buffer_.data() + position_, buffer_.data() + filled_, ruleBytes) - buffer_.data());
     line.append(buffer_.data() + position_, runEnd - position_);
     position_ = runEnd;
     if (position_ == filled_) continue;

@@ -9,7 +9,9 @@ bool ChannelLineSource::atEnd() { return pagewerk::atEnd(session_, channel_); }
 std::string ChannelLineSource::readLine() { return readTextLine(session_, channel_); }
 
 void ChannelLineSink::line(std::initializer_list<std::string_view> items) {
-  for (std::string_view item : items) putText(session_, channel_, item);
+  joined_.clear();
+  for (std::string_view item : items) joined_ += item;
+  putText(session_, channel_, joined_);
   endLine(session_, channel_);
 }
 

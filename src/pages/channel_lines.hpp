@@ -32,6 +32,10 @@ class ChannelLineSink : public LineSink {
  private:
   Session& session_;
   int channel_;
+  // The items of a line are joined here and go to the channel as one text
+  // item: one channel call per line instead of one per item. Its room is
+  // reused from line to line.
+  std::string joined_;
 };
 
 }  // namespace pagewerk

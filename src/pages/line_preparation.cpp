@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstdint>
 #include <cstring>
+
+#include "console/byte_search.hpp"
 
 namespace pagewerk {
 
@@ -14,60 +14,70 @@ constexpr char backslash = '\\';
 constexpr char tab = '\t';
 constexpr std::size_t tabBlanks = static_cast<std::size_t>(tabWidth);
 
+// The bytes that preparation changes.
+constexpr SoughtBytes changedBytes = {backslash, '(', ')', tab};
 constexpr bool changed(char byte) { return byte == backslash || byte == '(' || byte == ')' || byte == tab; }
 
-// Preparation runs over every byte of every converted file, so the search for
-// the four bytes looks at sixteen at a time, in the compiler's portable vector
-// type (SSE2 or NEON), and yields a bit per changed byte; lines are short, so
-// the search avoids any branch that depends on the bytes themselves.
-using ByteBlock = unsigned char __attribute__((vector_size(16)));
-constexpr std::size_t blockBytes = sizeof(ByteBlock);
-
-// One bit per byte of an eight-byte half whose bytes are 0 or 0xFF.
-unsigned halfMask(std::uint64_t half) {
-  return static_cast<unsigned>(((half & 0x8080808080808080u) * 0x0002040810204081u) >> 56);
-}
-
-// Bit i is set when byte i of the sixteen at bytes is one of the four.
-unsigned blockMask(const char* bytes) {
-  ByteBlock block;
-  std::memcpy(&block, bytes, sizeof block);
-  const auto hits = (block == '\\') | ((block | 1) == ')') | (block == '\t');
-  std::uint64_t halves[2];
-  std::memcpy(halves, &hits, sizeof halves);
-  return halfMask(halves[0]) | (halfMask(halves[1]) << 8);
-}
-
-// The mask of the sixteen bytes from position block (fewer at the end of the
-// text). The last bytes of a text of sixteen or more are looked at through its
-// last sixteen, so that no partial block is copied.
-unsigned changedMask(std::string_view text, std::size_t block) {
-  const std::size_t count = text.size() - block;
-  if (count >= blockBytes) return blockMask(text.data() + block);
-  if (text.size() >= blockBytes) return blockMask(text.data() + text.size() - blockBytes) >> (blockBytes - count);
-  char shortText[blockBytes] = {};
-  std::memcpy(shortText, text.data() + block, count);
-  return blockMask(shortText);
-}
-
 // Where the changed bytes of a line stand, found in one forward search and
-// used for the fill from the back; a line with more of them than this is
-// filled byte by byte.
+// used for the fill from the back. A line with more of them than are kept is
+// filled byte by byte from its first one.
 constexpr std::size_t keptPositions = 64;
 
-// Fills text from the back, byte by byte, from its old end (from) down to its
-// first changed byte; to is its new end.
-void fillBytewise(char* bytes, std::size_t first, std::size_t from, std::size_t to) {
-  while (from > first) {
-    const char byte = bytes[--from];
+struct ChangedBytes {
+  std::array<std::size_t, keptPositions> positions;
+  std::size_t found = 0;
+  std::size_t growth = 0;  // one byte per escape, seven per tab
+};
+
+ChangedBytes findChanged(std::string_view text) {
+  ChangedBytes changes;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  for (const char* at = findFirstOf(begin, end, changedBytes); at != end; at = findFirstOf(at + 1, end, changedBytes)) {
+    if (changes.found < keptPositions) changes.positions[changes.found] = static_cast<std::size_t>(at - begin);
+    ++changes.found;
+    changes.growth += *at == tab ? tabBlanks - 1 : 1;
+  }
+  return changes;
+}
+
+// Writes the prepared form of the size bytes at source to target, from the
+// back. Target may be source itself (grown in place): every byte is read
+// before anything is written over it.
+void fillPrepared(const char* source, std::size_t size, char* target, const ChangedBytes& changes) {
+  std::size_t from = size;
+  std::size_t to = size + changes.growth;
+  const auto putChanged = [&](char byte) {
     if (byte == tab) {
       to -= tabBlanks;
-      std::memset(bytes + to, ' ', tabBlanks);
+      std::memset(target + to, ' ', tabBlanks);
     } else {
-      bytes[--to] = byte;
-      if (changed(byte)) bytes[--to] = backslash;
+      to -= 2;
+      target[to + 1] = byte;
+      target[to] = backslash;
+    }
+  };
+  const std::size_t first = changes.found > 0 ? changes.positions[0] : size;
+  if (changes.found > keptPositions) {
+    while (from > first) {
+      const char byte = source[--from];
+      if (changed(byte)) {
+        putChanged(byte);
+      } else {
+        target[--to] = byte;
+      }
+    }
+  } else {
+    for (std::size_t kept = changes.found; kept > 0;) {
+      const std::size_t at = changes.positions[--kept];
+      const std::size_t run = from - at - 1;
+      to -= run;
+      std::memmove(target + to, source + at + 1, run);
+      putChanged(source[at]);
+      from = at;
     }
   }
+  if (target != source) std::memcpy(target, source, first);
 }
 
 }  // namespace
@@ -107,45 +117,22 @@ void expandTabs(std::string& text, int count) {
 }
 
 // Gives the same bytes as the three escapes and the tab step applied one
-// after the other, in place: most lines hold none of the four bytes and are
-// left alone after one search; the rest grow once to their prepared size and
-// are filled from the back, run by run between the changed bytes.
+// after the other: most lines hold none of the four bytes and are left alone
+// after one search; the rest grow once to their prepared size and are filled
+// from the back, run by run between the changed bytes.
 void prepareLine(std::string& text) {
-  std::array<std::size_t, keptPositions> positions;
-  std::size_t found = 0;
-  std::size_t growth = 0;
-  for (std::size_t block = 0; block < text.size(); block += blockBytes) {
-    for (unsigned mask = changedMask(text, block); mask != 0; mask &= mask - 1) {
-      const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(mask));
-      if (found < keptPositions) positions[found] = at;
-      ++found;
-      growth += text[at] == tab ? tabBlanks - 1 : 1;
-    }
-  }
-  if (found == 0) return;
-  std::size_t from = text.size();
-  text.resize(text.size() + growth);
-  char* bytes = text.data();
-  if (found > keptPositions) {
-    fillBytewise(bytes, positions[0], from, text.size());
-    return;
-  }
-  std::size_t to = text.size();
-  while (found > 0) {
-    const std::size_t at = positions[--found];
-    const std::size_t run = from - at - 1;
-    to -= run;
-    std::memmove(bytes + to, bytes + at + 1, run);
-    if (bytes[at] == tab) {
-      to -= tabBlanks;
-      std::memset(bytes + to, ' ', tabBlanks);
-    } else {
-      to -= 2;
-      bytes[to + 1] = bytes[at];
-      bytes[to] = backslash;
-    }
-    from = at;
-  }
+  const ChangedBytes changes = findChanged(text);
+  if (changes.found == 0) return;
+  const std::size_t size = text.size();
+  text.resize(size + changes.growth);
+  fillPrepared(text.data(), size, text.data(), changes);
+}
+
+void appendPrepared(std::string_view text, std::string& into) {
+  const ChangedBytes changes = findChanged(text);
+  const std::size_t start = into.size();
+  into.resize(start + text.size() + changes.growth);
+  fillPrepared(text.data(), text.size(), into.data() + start, changes);
 }
 
 }  // namespace pagewerk

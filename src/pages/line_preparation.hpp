@@ -17,5 +17,8 @@ void expandTabs(std::string& text, int count);
 // The fixed preparation of a line as read: backslashes first, so that the
 // backslashes put before parentheses are not doubled, then parentheses, then tabs.
 void prepareLine(std::string& text);
+// The prepared form of text appended to into: the same bytes as prepareLine
+// gives, without growing a line that has just been read.
+void appendPrepared(std::string_view text, std::string& into);
 
 }  // namespace pagewerk

@@ -70,8 +70,10 @@ class PageStream {
   StreamStep lineStep() {
     if (inputDone()) return StreamStep::streamEnd;
     if (carriedEmpty()) {
-      carriedText_ = input_.readLine();
-      prepareLine(carriedText_);
+      // Prepared into the one buffer the stream keeps, whose room is reused
+      // from line to line.
+      carriedText_.clear();
+      appendPrepared(input_.readLine(), carriedText_);
       carriedStart_ = 0;
     }
     const std::string_view carried = std::string_view(carriedText_).substr(carriedStart_);

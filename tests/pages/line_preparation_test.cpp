@@ -71,6 +71,25 @@ TEST(LinePreparation, PrepareLineIsTheThreeEscapesThenTheTabs) {
   }
 }
 
+// Lines with more changed bytes than the fill keeps positions for, and the
+// appending form, which must give the same bytes after what is already there.
+TEST(LinePreparation, LongLinesAndTheAppendingFormAgree) {
+  std::vector<std::string> lines = {"", "plain", "(\\t)"};
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += (i % 7 == 0) ? "\t" : (i % 3 == 0) ? "(" : (i % 5 == 0) ? "\\" : "ab";
+  lines.push_back(many);
+  lines.push_back(std::string(100, ')'));
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    const std::string expected = widenedByReplacement(
+        escapedByInsertion(escapedByInsertion(escapedByInsertion(line, '\\'), '('), ')'), 8);
+    EXPECT_EQ(prepared(line), expected);
+    std::string into = "kept";
+    appendPrepared(line, into);
+    EXPECT_EQ(into, "kept" + expected);
+  }
+}
+
 TEST(LinePreparation, EscapeCharTouchesOnlyItsByte) {
   std::string text = "a(b)c\\";
   escapeChar(text, "(");
