@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <cstring>
 #include <string>
 
@@ -55,12 +54,12 @@ bool localeIsUtf8() {
 // Every key must reach the program: Ctrl-C, Ctrl-Z and Ctrl-\ are keys here,
 // not signals; Ctrl-S and Ctrl-Q are not flow control; Ctrl-V and Ctrl-O are
 // not taken by the line discipline.
-void makeEveryKeyAKey() {
+void makeEveryKeyAKey(int tty) {
   termios mode{};
-  if (tcgetattr(STDIN_FILENO, &mode) != 0) return;
+  if (tcgetattr(tty, &mode) != 0) return;
   mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR);
   mode.c_lflag &= ~static_cast<tcflag_t>(ISIG | IEXTEN | ICANON | ECHO);
-  tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+  tcsetattr(tty, TCSANOW, &mode);
   def_prog_mode();
 }
 
@@ -73,16 +72,24 @@ int millisecondsUntil(TimePoint until) {
 
 }  // namespace
 
-std::unique_ptr<CursesTerminal> CursesTerminal::open(std::unique_ptr<SignalWatch>& signals) {
+std::unique_ptr<CursesTerminal> CursesTerminal::open(std::unique_ptr<SignalWatch>& signals, CursesEnds ends) {
   termios original{};
-  if (tcgetattr(STDIN_FILENO, &original) != 0) return nullptr;
-  std::setlocale(LC_ALL, "");
+  if (tcgetattr(ends.input, &original) != 0) return nullptr;
   const bool unicode = localeIsUtf8();
+  // ncurses reads and writes through stdio streams of its own; they are
+  // copies of the descriptors, so closing them leaves ours open.
+  Host host{nullptr, fdopen(dup(ends.input), "r"), fdopen(dup(ends.output), "w")};
   // The signal handlers are already in place, so ncurses leaves SIGINT and
   // SIGTERM to them; it keeps SIGWINCH for itself and reports KEY_RESIZE.
-  SCREEN* host = newterm(nullptr, stdout, stdin);
-  if (host == nullptr) return nullptr;
-  set_term(host);
+  if (host.input != nullptr && host.output != nullptr) {
+    host.handle = newterm(ends.terminalType, host.output, host.input);
+  }
+  if (host.handle == nullptr) {
+    if (host.input != nullptr) std::fclose(host.input);
+    if (host.output != nullptr) std::fclose(host.output);
+    return nullptr;
+  }
+  set_term(host.handle);
   raw();
   noecho();
   nonl();
@@ -90,25 +97,27 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::unique_ptr<SignalWatch
   keypad(stdscr, TRUE);
   set_escdelay(escapeDelayMs);
   wtimeout(stdscr, 0);
-  makeEveryKeyAKey();
+  makeEveryKeyAKey(ends.input);
   const std::string leave = capability("rmcup") + capability("cnorm") + capability("sgr0");
-  signals->protectTerminal(STDIN_FILENO, original, leave);
+  signals->protectTerminal(ends.input, original, leave);
   return std::unique_ptr<CursesTerminal>(
-      new CursesTerminal(std::move(signals), host, original, unicode, modifiedKeyCodes()));
+      new CursesTerminal(std::move(signals), ends, host, original, unicode, modifiedKeyCodes()));
 }
 
-CursesTerminal::CursesTerminal(std::unique_ptr<SignalWatch> signals, screen* host, const termios& original,
-                               bool unicode, ModifiedKeyCodes modified)
-    : signals_(std::move(signals)), host_(host), original_(original), unicode_(unicode), decoder_(modified) {
+CursesTerminal::CursesTerminal(std::unique_ptr<SignalWatch> signals, CursesEnds ends, Host host,
+                               const termios& original, bool unicode, ModifiedKeyCodes modified)
+    : signals_(std::move(signals)), ends_(ends), host_(host), original_(original), unicode_(unicode),
+      decoder_(modified) {
   wanted_.fill(' ');
-  tooSmall_ = LINES < ScreenModel::rows || COLS < ScreenModel::columns;
   redrawAfterResize();
 }
 
 CursesTerminal::~CursesTerminal() {
   endwin();
-  delscreen(host_);
-  tcsetattr(STDIN_FILENO, TCSANOW, &original_);
+  delscreen(host_.handle);
+  std::fclose(host_.input);
+  std::fclose(host_.output);
+  tcsetattr(ends_.input, TCSANOW, &original_);
   signals_->releaseTerminal();
 }
 
@@ -185,7 +194,7 @@ bool CursesTerminal::takeWaitingInput() {
 }
 
 bool CursesTerminal::waitForInput(std::optional<TimePoint> until) {
-  pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_->wakeFd(), POLLIN, 0}};
+  pollfd watched[2] = {{ends_.input, POLLIN, 0}, {signals_->wakeFd(), POLLIN, 0}};
   if (poll(watched, 2, until ? millisecondsUntil(*until) : -1) <= 0) return true;
   // A terminal that has gone away stays "ready" for ever without a byte to read.
   return (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;

@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -19,12 +20,20 @@ struct screen;  // ncurses' SCREEN
 
 namespace pagewerk {
 
+// The terminal's two ends; the program uses standard input and output, tests
+// a pseudo-terminal with a terminal type of their choosing.
+struct CursesEnds {
+  int input = 0;
+  int output = 1;
+  const char* terminalType = nullptr;  // TERM when null
+};
+
 class CursesTerminal final : public Terminal {
  public:
-  // Takes over the terminal on standard input and output; nothing when the
-  // terminal type cannot be driven (the caller falls back to a plain stream).
-  // The watch is taken only on success.
-  static std::unique_ptr<CursesTerminal> open(std::unique_ptr<SignalWatch>& signals);
+  // Takes over the terminal; nothing when the terminal type cannot be driven
+  // (the caller falls back to a plain stream). The watch is taken only on
+  // success. Glyphs are Unicode when the locale (set by the caller) is UTF-8.
+  static std::unique_ptr<CursesTerminal> open(std::unique_ptr<SignalWatch>& signals, CursesEnds ends = {});
   ~CursesTerminal() override;
   CursesTerminal(const CursesTerminal&) = delete;
   CursesTerminal& operator=(const CursesTerminal&) = delete;
@@ -36,8 +45,13 @@ class CursesTerminal final : public Terminal {
   bool terminationRequested() const override { return signals_->terminationRequested(); }
 
  private:
-  CursesTerminal(std::unique_ptr<SignalWatch> signals, screen* host, const termios& original, bool unicode,
-                 ModifiedKeyCodes modified);
+  struct Host {
+    ::screen* handle;
+    std::FILE* input;
+    std::FILE* output;
+  };
+  CursesTerminal(std::unique_ptr<SignalWatch> signals, CursesEnds ends, Host host, const termios& original,
+                 bool unicode, ModifiedKeyCodes modified);
   bool takeWaitingInput();
   // False when the terminal has hung up.
   bool waitForInput(std::optional<TimePoint> until);
@@ -48,7 +62,8 @@ class CursesTerminal final : public Terminal {
   static constexpr int cellCount = ScreenModel::rows * ScreenModel::columns;
 
   std::unique_ptr<SignalWatch> signals_;
-  screen* host_;
+  CursesEnds ends_;
+  Host host_;
   termios original_;
   bool unicode_;
   KeyDecoder decoder_;

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <clocale>
+
 #include "console/curses_terminal.hpp"
 #include "console/stream_terminal.hpp"
 
@@ -17,6 +19,8 @@ std::unique_ptr<Terminal> openHostTerminal() {
   const bool inputIsTty = isatty(STDIN_FILENO) == 1;
   const bool outputIsTty = isatty(STDOUT_FILENO) == 1;
   if (inputIsTty && outputIsTty) {
+    // The user's locale decides whether glyphs can be drawn as Unicode.
+    std::setlocale(LC_ALL, "");
     if (auto terminal = CursesTerminal::open(signals)) return terminal;
   }
   StreamEnds ends{STDIN_FILENO, STDOUT_FILENO, !inputIsTty, !outputIsTty};
