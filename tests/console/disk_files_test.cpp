@@ -306,35 +306,31 @@ TEST(OpenChannel, NoPermissionIsAnAccessError) {
   EXPECT_EQ(failureAsUser(ChannelMode::binary), 75);  // after both retries
 }
 
+// The first line of the file that a typed name reaches.
+std::string firstLineOf(Session& session, const std::string& name) {
+  openChannel(session, name, 1, -1, ChannelMode::input);
+  std::string line = readTextLine(session, 1);
+  closeChannel(session, {1});
+  return line;
+}
+
 TEST(HostNames, AnyCaseReachesTheFileAndCollisionsAreDecidedByRule) {
   TestSession t;
   t.drive.write("readme.txt", "lower");
   t.drive.write("Docs/Sub/Note.Txt", "deep");
   for (const std::string name : {"README.TXT", "readme.txt", "ReadMe.Txt", "\\readme.txt", "docs\\..\\readme.txt"}) {
-    SCOPED_TRACE(name);
-    openChannel(*t, name, 1, -1, ChannelMode::input);
-    EXPECT_EQ(readTextLine(*t, 1), "lower");
-    closeChannel(*t, {1});
+    EXPECT_EQ(firstLineOf(*t, name), "lower") << name;
   }
-  openChannel(*t, "DOCS/SUB/NOTE.TXT", 1, -1, ChannelMode::input);
-  EXPECT_EQ(readTextLine(*t, 1), "deep");
-  closeChannel(*t, {1});
-
+  EXPECT_EQ(firstLineOf(*t, "DOCS/SUB/NOTE.TXT"), "deep");
   // Neither is exact: the first in byte order ("R" before "r") wins.
   t.drive.write("Readme.txt", "capital");
-  openChannel(*t, "readme.txt", 1, -1, ChannelMode::input);
-  EXPECT_EQ(readTextLine(*t, 1), "capital");
-  closeChannel(*t, {1});
+  EXPECT_EQ(firstLineOf(*t, "readme.txt"), "capital");
   // The host name that is the short name itself wins over both.
   t.drive.write("README.TXT", "exact");
-  openChannel(*t, "readme.txt", 1, -1, ChannelMode::input);
-  EXPECT_EQ(readTextLine(*t, 1), "exact");
-  closeChannel(*t, {1});
-
+  EXPECT_EQ(firstLineOf(*t, "readme.txt"), "exact");
   t.drive.write("longfilename", "long");
-  openChannel(*t, "LONGFILE.NAM", 1, -1, ChannelMode::input);
-  EXPECT_EQ(readTextLine(*t, 1), "long");
-  closeChannel(*t, {1});
+  EXPECT_EQ(firstLineOf(*t, "LONGFILE.NAM"), "long");
+
   t.drive.write(".hidden", "dot");
   EXPECT_EQ(failureOf([&] { openChannel(*t, "hidden", 1, -1, ChannelMode::input); }), 53);
   EXPECT_EQ(failureOf([&] { openChannel(*t, "..\\x", 1, -1, ChannelMode::input); }), 64);
