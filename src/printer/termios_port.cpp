@@ -288,8 +288,10 @@ void TermiosPort::close() {
   }
   if (device_.get() >= 0) {
     // Whatever the kernel still holds was given up by the drain; without the
-    // flush, close would wait for it.
-    ::tcflush(device_.get(), TCOFLUSH);
+    // flush, close would wait for it. Only then: on a pseudo-terminal the
+    // kernel reports nothing held, and a flush there would throw away what
+    // the other side has not read yet.
+    if (heldByDevice() > 0) ::tcflush(device_.get(), TCOFLUSH);
     // Exclusive use would outlive this descriptor while another one stays open
     // (a virtual printer keeps its side open), barring the next open.
     ::ioctl(device_.get(), TIOCNXCL);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/session.hpp"
-#include "job_bytes.hpp"
+#include "support/printer_job_bytes.hpp"
 #include "printer_fixture.hpp"
 
 namespace pagewerk {
@@ -17,21 +17,11 @@ using testing::numberedFile;
 using testing::PrinterFixture;
 using testing::startCommand;
 
-// Items 1 to 4: before the style is asked, and the status request after it.
-const std::string jobStart = std::string("\x04\x04\x04") + startCommand + "\r\x04\r\x14";
-// Preset 1 (12, 12, 745, 35, 1, 0), every line ended by 13 alone.
-const std::string prologue =
-    "/Courier findfont [ 12 0 0 12 0 0] makefont setfont \r"
-    "/showline { gsave show grestore 0 -12  rmoveto } def \r";
-const std::string columnStart = " 18   745  moveto \r";
-const std::string pageEnd = " showpage\r";
-const std::string streamEnd = " showpage \x04\r";
-
-std::string textLines(int from, int to) {
-  std::string lines;
-  for (int i = from; i <= to; ++i) lines += "(line " + std::to_string(i) + ") showline \r";
-  return lines;
-}
+const std::string& jobStart = testing::textJobStart;
+const std::string& prologue = testing::presetOnePrologue;
+const std::string& columnStart = testing::presetOneColumnStart;
+const std::string& pageEnd = testing::pageEndLine;
+const std::string& streamEnd = testing::streamEndLine;
 
 struct Printed {
   std::string sent;
@@ -56,9 +46,9 @@ TEST(PrintTextFile, TheWholeByteStreamOnTheLine) {
   const StreamCase cases[] = {
       {"no lines at all", "", prologue + jobEnd},
       {"60 lines end exactly with the page", numberedFile(60),
-       prologue + columnStart + textLines(1, 60) + pageEnd + jobEnd},
+       prologue + columnStart + testing::numberedTextLines(1, 60) + pageEnd + jobEnd},
       {"the 61st line opens a second page that the stream end closes", numberedFile(61),
-       prologue + columnStart + textLines(1, 60) + pageEnd + columnStart + textLines(61, 61) + streamEnd + jobEnd},
+       prologue + columnStart + testing::numberedTextLines(1, 60) + pageEnd + columnStart + testing::numberedTextLines(61, 61) + streamEnd + jobEnd},
       {"a long line goes whole, prepared", longLine + "\r\n",
        prologue + columnStart + "(\\(x\\)\\\\" + std::string(96, 'y') + ") showline \r" + streamEnd + jobEnd},
       {"a form feed ends the page after the empty piece before it", "first\r\n\fsecond\r\n",

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/session.hpp"
-#include "job_bytes.hpp"
+#include "support/printer_job_bytes.hpp"
 #include "printer_fixture.hpp"
 
 namespace pagewerk {
@@ -15,8 +15,7 @@ using testing::endCommand;
 using testing::PrinterFixture;
 using testing::startCommand;
 
-// Items 1 to 4: no line ends here, unlike a printed text file.
-const std::string jobStart = std::string("\x04\x04") + startCommand + "\x04\x14";
+const std::string& jobStart = testing::postScriptJobStart;
 
 std::string sendFile(PrinterFixture& f, std::string_view file) {
   f.t.drive.write("job.ps", file);

@@ -1,0 +1,199 @@
+#pragma once
+// What the printing end-to-end tests share: a virtual printer on a
+// pseudo-terminal in a directory of the test's own, capturing every byte it
+// receives and printing its jobs as PDF files; the real binary run against
+// it with scripted keys; and Ghostscript counting the printed pages.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/test_session.hpp"
+#include "support/tmux_screen.hpp"
+
+namespace pagewerk::testing {
+
+inline std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// Fast enough that a job of a few kilobytes takes no time on the line.
+inline constexpr int testLineSpeed = 1000000;
+
+class VirtualPrinter {
+ public:
+  // Starts it in dir: the line at dir/com1, the capture in dir/capture, the
+  // jobs in dir/printed.
+  explicit VirtualPrinter(const std::filesystem::path& dir, std::vector<std::string> extra = {},
+                          int speed = testLineSpeed)
+      : link_(dir / "com1"), capture_(dir / "capture"), jobs_(dir / "printed") {
+    std::filesystem::create_directories(jobs_);
+    std::vector<std::string> args = {VIRTUAL_PRINTER_BINARY, "--link", link_.string(), "--capture",
+                                     capture_.string(), "--jobs", jobs_.string(), "--speed",
+                                     std::to_string(speed)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const std::string log = (dir / "virtual-printer.log").string();
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+      const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out >= 0) {
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+      }
+      std::vector<char*> argv;
+      for (auto& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    for (int i = 0; i < 200 && !std::filesystem::exists(link_); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!std::filesystem::exists(link_)) throw std::runtime_error("the virtual printer made no " + link_.string());
+  }
+  ~VirtualPrinter() {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  VirtualPrinter(const VirtualPrinter&) = delete;
+  VirtualPrinter& operator=(const VirtualPrinter&) = delete;
+
+  const std::filesystem::path& link() const { return link_; }
+  const std::filesystem::path& jobsDir() const { return jobs_; }
+
+  // The bytes received so far, once nothing has come for `quiet` (bounded).
+  std::string settledCapture(std::chrono::milliseconds quiet = std::chrono::milliseconds(300)) const {
+    std::string seen = fileText(capture_);
+    auto unchangedSince = std::chrono::steady_clock::now();
+    const auto giveUp = unchangedSince + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::string now = fileText(capture_);
+      if (now != seen) {
+        seen = std::move(now);
+        unchangedSince = std::chrono::steady_clock::now();
+      } else if (std::chrono::steady_clock::now() - unchangedSince >= quiet) {
+        break;
+      }
+    }
+    return seen;
+  }
+
+ private:
+  std::filesystem::path link_;
+  std::filesystem::path capture_;
+  std::filesystem::path jobs_;
+  pid_t pid_ = -1;
+};
+
+// The output of a shell command, and whether it succeeded.
+inline bool commandOutput(const std::string& command, std::string& output) {
+  output.clear();
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return false;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+  return ::pclose(pipe) == 0;
+}
+
+// Pages of a PDF as Ghostscript counts them; -1 when it cannot read it (yet).
+inline int pdfPageCount(const std::filesystem::path& pdf) {
+  std::string output;
+  const std::string command = "gs -q -dNODISPLAY -dNOSAFER -c \"(" + pdf.string() +
+                              ") (r) file runpdfbegin pdfpagecount = quit\" 2>/dev/null";
+  if (!commandOutput(command, output) || output.empty()) return -1;
+  return std::atoi(output.c_str());
+}
+
+// The text Ghostscript finds on one page of a PDF, its line ends as 10.
+inline std::string pdfPageText(const std::filesystem::path& pdf, int page) {
+  std::string output;
+  const std::string command = "gs -q -dBATCH -dNOPAUSE -sDEVICE=txtwrite -dFirstPage=" + std::to_string(page) +
+                              " -dLastPage=" + std::to_string(page) + " -sOutputFile=- " + shellQuoted(pdf.string()) +
+                              " 2>/dev/null";
+  commandOutput(command, output);
+  std::erase(output, '\r');
+  return output;
+}
+
+// The printed pages of every job that printed text, in job order, each as
+// its text. Ghostscript's pdfwrite leaves one blank page for a job that
+// showed nothing (the command jobs around a text job): those are left out.
+inline std::vector<std::string> printedPageTexts(const std::filesystem::path& dir) {
+  std::vector<std::string> pages;
+  for (int job = 1; std::filesystem::exists(dir / ("job-" + std::to_string(job) + ".pdf")); ++job) {
+    const auto pdf = dir / ("job-" + std::to_string(job) + ".pdf");
+    std::vector<std::string> texts;
+    bool anyText = false;
+    for (int page = 1, count = pdfPageCount(pdf); page <= count; ++page) {
+      texts.push_back(pdfPageText(pdf, page));
+      anyText = anyText || !texts.back().empty();
+    }
+    if (anyText) pages.insert(pages.end(), texts.begin(), texts.end());
+  }
+  return pages;
+}
+
+// The printed pages once they have held for a while (the printer's
+// Ghostscript finishes its PDF after the job has arrived); bounded.
+inline std::vector<std::string> settledPrintedPages(const std::filesystem::path& dir) {
+  std::vector<std::string> last = printedPageTexts(dir);
+  auto heldSince = std::chrono::steady_clock::now();
+  const auto giveUp = heldSince + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::vector<std::string> now = printedPageTexts(dir);
+    if (now != last) {
+      last = std::move(now);
+      heldSince = std::chrono::steady_clock::now();
+    } else if (!last.empty() && std::chrono::steady_clock::now() - heldSince >= std::chrono::milliseconds(700)) {
+      break;
+    }
+  }
+  return last;
+}
+
+// "line from" ... "line to" as Ghostscript reads them off a page.
+inline std::string numberedPageText(int from, int to) {
+  std::string text;
+  for (int i = from; i <= to; ++i) text += "  line " + std::to_string(i) + "\n";
+  return text;
+}
+
+struct ScriptedRun {
+  int status = -1;
+  std::string transcript;
+};
+
+// The real binary in dir (drive C) with the bytes of keys as its keyboard and
+// its screen's characters collected; a hang shows as the time-out's status.
+inline ScriptedRun runScripted(const std::filesystem::path& dir, const std::string& keys,
+                               const std::filesystem::path& com1) {
+  std::ofstream(dir / "keys", std::ios::binary) << keys;
+  const std::string command = "cd " + shellQuoted(dir.string()) + " && LC_ALL=C.UTF-8 PAGEWERK_COM1=" +
+                              shellQuoted(com1.string()) + " timeout 40 " + shellQuoted(PAGEWERK_BINARY) +
+                              " < keys > transcript 2> errors";
+  ScriptedRun run;
+  const int raw = std::system(command.c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.transcript = fileText(dir / "transcript");
+  return run;
+}
+
+}  // namespace pagewerk::testing

@@ -1,0 +1,118 @@
+// The three printer operations of the real binary, as the printer sees them:
+// every byte the virtual printer received, compared whole, and the pages it
+// printed. Each run waits out the operation's pauses in real time, so the
+// runs go side by side.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+#include <vector>
+
+#include "e2e/printing_e2e.hpp"
+#include "support/printer_job_bytes.hpp"
+
+namespace pagewerk::testing {
+namespace {
+
+struct Outcome {
+  ScriptedRun run;
+  std::string captured;
+  std::vector<std::string> pages;
+};
+
+struct Job {
+  std::string file;  // written to the drive as its host name
+  std::string contents;
+  std::string keys;  // from the menu choice on; the program ends at the end of them
+  bool readPages = false;
+};
+
+Outcome runJob(const Job& job) {
+  TempDir dir;
+  if (!job.file.empty()) dir.write(job.file, job.contents);
+  VirtualPrinter printer(dir.path());
+  Outcome outcome;
+  outcome.run = runScripted(dir.path(), job.keys, printer.link());
+  outcome.captured = printer.settledCapture();
+  if (job.readPages) outcome.pages = settledPrintedPages(printer.jobsDir());
+  return outcome;
+}
+
+// Everything the program showed, for failure messages: the tail is enough.
+std::string tailOf(const std::string& transcript) {
+  return transcript.size() > 1500 ? transcript.substr(transcript.size() - 1500) : transcript;
+}
+
+const std::string postScriptFile =
+    "%!PS\r\n/Courier findfont 12 scalefont setfont 72 720 moveto (bytes 4, 20, 26:) show\r\n"
+    "% \x04 \x14 \x1A \r\nshowpage";
+
+TEST(PrintingJobs, EachOperationsByteStreamAsThePrinterReceivedIt) {
+  auto text60 = std::async(std::launch::async, runJob, Job{"sixty.txt", numberedFile(60), "2\rSIXTY.TXT\r1\r", true});
+  auto text61 = std::async(std::launch::async, runJob, Job{"more.txt", numberedFile(61), "2\rMORE.TXT\r1\r", true});
+  auto sent = std::async(std::launch::async, runJob, Job{"page.ps", postScriptFile, "3\rPAGE.PS\r"});
+  auto reset = std::async(std::launch::async, runJob, Job{"", "", "4\r\r"});
+  auto empty = std::async(std::launch::async, runJob, Job{"empty.txt", "", "2\rEMPTY.TXT\r1\r"});
+
+  {
+    SCOPED_TRACE("60 lines, preset 1: one page, ended by its showpage");
+    const Outcome o = text60.get();
+    EXPECT_EQ(o.run.status, 0) << tailOf(o.run.transcript);
+    EXPECT_EQ(o.captured, presetOneTextJob(60));
+    EXPECT_EQ(o.pages, std::vector<std::string>{numberedPageText(1, 60)});
+  }
+  {
+    SCOPED_TRACE("61 lines, preset 1: the second page ends with the stream end");
+    const Outcome o = text61.get();
+    EXPECT_EQ(o.run.status, 0) << tailOf(o.run.transcript);
+    EXPECT_EQ(o.captured, presetOneTextJob(61));
+    EXPECT_EQ(o.pages, (std::vector<std::string>{numberedPageText(1, 60), numberedPageText(61, 61)}));
+    EXPECT_NE(o.run.transcript.find("line 61\n"), std::string::npos) << "no echo of the last line";
+    EXPECT_NE(o.run.transcript.find("\n************************showpage***********************\n"), std::string::npos);
+  }
+  {
+    SCOPED_TRACE("a PostScript file holding the bytes 4, 20 and 26, without a final line end");
+    const Outcome o = sent.get();
+    EXPECT_EQ(o.run.status, 0) << tailOf(o.run.transcript);
+    EXPECT_EQ(o.captured, postScriptJobStart + postScriptFile + jobEnd);
+  }
+  {
+    SCOPED_TRACE("the reset");
+    const Outcome o = reset.get();
+    EXPECT_EQ(o.run.status, 0) << tailOf(o.run.transcript);
+    EXPECT_EQ(o.captured, "\x14\x04\x14");
+    EXPECT_NE(o.run.transcript.find("Press return to continue"), std::string::npos) << tailOf(o.run.transcript);
+  }
+  {
+    SCOPED_TRACE("an empty text file: the framing and the prologue, no page");
+    const Outcome o = empty.get();
+    EXPECT_EQ(o.run.status, 0) << tailOf(o.run.transcript);
+    EXPECT_EQ(o.captured, textJobStart + presetOnePrologue + jobEnd);
+  }
+}
+
+// A pseudo-terminal has no modem lines, so the virtual printer always lets
+// the line open; a port that another program holds is what refuses it here.
+// The operation gives up after the dialogue and the printer gets nothing.
+TEST(PrintingJobs, AConnectionThatFailsSendsNothing) {
+  TempDir dir;
+  dir.write("job.txt", numberedFile(3));
+  VirtualPrinter printer(dir.path());
+  const int holder = ::open(printer.link().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+  const ScriptedRun run = runScripted(dir.path(), "2\rJOB.TXT\r\r", printer.link());
+  ::close(holder);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.transcript.find("Unexpected error. What have you done? Press return\n? \n"), std::string::npos)
+      << tailOf(run.transcript);
+  EXPECT_EQ(run.transcript.find("STYLE OF PRINTING"), std::string::npos) << "a style was asked for";
+  EXPECT_EQ(printer.settledCapture(), "");
+}
+
+}  // namespace
+}  // namespace pagewerk::testing
