@@ -94,6 +94,10 @@ SignalWatch::SignalWatch() {
   terminating.sa_flags = SA_RESTART;
   for (std::size_t i = 0; i < std::size(terminatingSignals); ++i) {
     sigaction(terminatingSignals[i], &terminating, &shared.previousTerminating[i]);
+    // A signal ignored by whoever started us (nohup) stays ignored.
+    if (shared.previousTerminating[i].sa_handler == SIG_IGN) {
+      sigaction(terminatingSignals[i], &shared.previousTerminating[i], nullptr);
+    }
   }
 
   struct sigaction crash {};

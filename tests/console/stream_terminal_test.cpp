@@ -131,6 +131,21 @@ TEST(StreamTerminalSignals, TerminatingSignalEndsAWaitWithoutDeadline) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
 }
 
+TEST(StreamTerminalSignals, SignalIgnoredByTheParentStaysIgnored) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before {};
+  sigaction(SIGHUP, &ignore, &before);
+  {
+    SignalWatch watch;
+    raise(SIGHUP);
+    EXPECT_FALSE(watch.terminationRequested());
+    raise(SIGTERM);
+    EXPECT_TRUE(watch.terminationRequested());
+  }
+  sigaction(SIGHUP, &before, nullptr);
+}
+
 TEST(StreamTerminalSignals, SecondWatchIsRefusedWhileTheFirstExists) {
   SignalWatch first;
   EXPECT_THROW(SignalWatch second, std::logic_error);

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "e2e/terminal_e2e.hpp"
 #include "support/test_session.hpp"
@@ -103,6 +104,26 @@ TEST(TerminalRedirected, OutputToAFileWithKeysFromTheTerminal) {
   transcript << in.rdbuf();
   EXPECT_EQ(transcript.str().substr(0, menuTranscript().size() + 2), menuTranscript() + "5\n") << transcript.str();
   EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
+}
+
+// There the terminal's Ctrl-C is the terminal's: a SIGINT, which ends the
+// program its normal way. (The shell around it must survive the signal too.)
+TEST(TerminalRedirected, CtrlCAtTheTerminalWithOutputToAFile) {
+  TmuxScreen tmux;
+  startWithProgram(tmux, "trap : INT; \"$PAGEWERK\" > transcript");
+  // The prompt reaches the file once the program waits for the answer.
+  const auto transcript = [&] {
+    std::ifstream in(tmux.scratch() / "transcript");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  for (int wait = 0; wait < 250 && transcript().find("Choice? ") == std::string::npos; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  tmux.press("C-c");
+  ASSERT_EQ(tmux.waitForExit(), 0) << tmux.text();
+  EXPECT_EQ(transcript(), menuTranscript());
 }
 
 // Keys from a pipe, screen on a terminal: the transcript runs on the terminal.

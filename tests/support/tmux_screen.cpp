@@ -138,7 +138,8 @@ std::string TmuxScreen::tmux(const std::vector<std::string>& arguments) const {
 
 void TmuxScreen::start(const std::string& commandLine, const Environment& environment,
                        const std::filesystem::path& directory) {
-  std::string line = "env";
+  // The wrapper outlives a Ctrl-C sent to the command, so the status is still recorded.
+  std::string line = "trap : INT; env";
   for (const auto& [name, value] : environment) line += " " + shellQuoted(name + "=" + value);
   line += " sh -c " + shellQuoted(commandLine);
   const std::string pending = (scratch_ / "status.pending").string();
