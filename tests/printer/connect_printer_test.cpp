@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,30 +100,31 @@ TEST(ConnectPrinter, ConnectsAtOnceWhenThePrinterAnswers) {
   closeChannel(*f.t, {2});
 }
 
-TEST(ConnectPrinter, NoSerialPortTakesTheUnexpectedErrorPath) {
-  PrinterFixture f;
-  f.line.setPresent(false);
-  f.t.terminal.type("whatever\n");
-  std::int16_t connected = -1;
-  connectPrinter(*f.t, connected);
-  EXPECT_EQ(connected, 0);
-  EXPECT_EQ(f.t.terminal.row(1), "Error number  68  reported");
-  EXPECT_EQ(f.t.terminal.row(2), "Unexpected error. What have you done? Press return");
-  EXPECT_EQ(f.t.terminal.row(3), "? whatever");
-  EXPECT_EQ(f.t->trap.lastError, 0);
-  EXPECT_TRUE(f.t->trap.armed);
-  EXPECT_EQ(f.t->channels.find(2), nullptr);
-}
-
-TEST(ConnectPrinter, OtherOpenFailuresTakeTheUnexpectedErrorPathToo) {
-  PrinterFixture f;
-  f.line.failOpenWith(failure::permissionDenied);
-  f.t.terminal.type("\n");
-  std::int16_t connected = -1;
-  connectPrinter(*f.t, connected);
-  EXPECT_EQ(connected, 0);
-  EXPECT_EQ(f.t.terminal.row(1), "Error number  70  reported");
-  EXPECT_EQ(f.t.terminal.row(2), "Unexpected error. What have you done? Press return");
+// No port (68), or a port that refuses otherwise (here 70, held by another
+// program): the trap message, then the unexpected-error question.
+TEST(ConnectPrinter, OpenFailuresOtherThanATimeOutTakeTheUnexpectedErrorPath) {
+  struct Case {
+    std::optional<std::int16_t> openFailure;  // nothing: no port at all
+    const char* trapLine;
+  };
+  for (const Case& c : {Case{std::nullopt, "Error number  68  reported"},
+                        Case{failure::permissionDenied, "Error number  70  reported"}}) {
+    SCOPED_TRACE(c.trapLine);
+    PrinterFixture f;
+    f.line.setPresent(c.openFailure.has_value());
+    f.line.failOpenWith(c.openFailure);
+    f.t.terminal.type("whatever\n");
+    std::int16_t connected = -1;
+    connectPrinter(*f.t, connected);
+    EXPECT_EQ(connected, 0);
+    EXPECT_EQ(f.t.terminal.row(1), c.trapLine);
+    EXPECT_EQ(f.t.terminal.row(2), "Unexpected error. What have you done? Press return");
+    EXPECT_EQ(f.t.terminal.row(3), "? whatever");
+    EXPECT_EQ(f.t->trap.lastError, 0);
+    EXPECT_TRUE(f.t->trap.armed);
+    EXPECT_EQ(f.t->channels.find(2), nullptr);
+    EXPECT_EQ(f.line.openCount(), 0);
+  }
 }
 
 TEST(ConnectPrinter, TheBreakKeyEndsTheWaitForDataSetReady) {

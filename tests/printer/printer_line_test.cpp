@@ -6,20 +6,14 @@
 
 #include "console/session.hpp"
 #include "printer_fixture.hpp"
+#include "support/failure_of.hpp"
 
 namespace pagewerk {
 namespace {
 
 using testing::PrinterFixture;
 
-std::int16_t failureOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
-  return 0;
-}
+using testing::failureOf;
 
 TEST(PrinterLine, SendsItemsUnchangedAndALineEndAsThirteenAlone) {
   PrinterFixture f;

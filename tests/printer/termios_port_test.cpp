@@ -18,6 +18,7 @@
 #include "printer/printer_line.hpp"
 #include "printer/printer_line_opener.hpp"
 #include "real_line_fixture.hpp"
+#include "support/failure_of.hpp"
 #include "support/test_session.hpp"
 
 namespace pagewerk {
@@ -61,14 +62,7 @@ class PseudoTerminal {
   std::string slavePath_;
 };
 
-std::int16_t failureOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
-  return 0;
-}
+using testing::failureOf;
 
 // The pseudo-terminal comes first, so that the port can be named after it.
 struct PseudoTerminalHolder {
