@@ -27,6 +27,9 @@ class Channel {
   virtual void writeLineEnd() = 0;
 
   virtual std::string readTextLine() = 0;
+  // The same line into a string the caller keeps, so that a long run of
+  // reads reuses its room instead of making a string per line.
+  virtual void readTextLine(std::string& into) { into = readTextLine(); }
   virtual bool atEnd() = 0;
   virtual std::string readBytes(int count) = 0;
   virtual int pendingBytes() { return 0; }

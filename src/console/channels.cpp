@@ -139,6 +139,8 @@ void endLine(Session& session, int channel) {
 
 std::string readTextLine(Session& session, int channel) { return openEntry(session, channel).readTextLine(); }
 
+void readTextLine(Session& session, int channel, std::string& into) { openEntry(session, channel).readTextLine(into); }
+
 bool atEnd(Session& session, int channel) { return openEntry(session, channel).atEnd(); }
 
 std::string readBytes(Session& session, int count, int channel) {

@@ -32,6 +32,7 @@ void putInteger(Session& session, int channel, std::int16_t value);
 void endLine(Session& session, int channel);
 
 std::string readTextLine(Session& session, int channel);
+void readTextLine(Session& session, int channel, std::string& into);
 bool atEnd(Session& session, int channel);
 std::string readBytes(Session& session, int count, int channel);
 int pendingBytes(Session& session, int channel);

@@ -38,9 +38,15 @@ void DiskFileChannel::write(std::string_view bytes) {
 void DiskFileChannel::writeLineEnd() { write("\r\n"); }
 
 std::string DiskFileChannel::readTextLine() {
+  std::string line;
+  readTextLine(line);
+  return line;
+}
+
+void DiskFileChannel::readTextLine(std::string& into) {
   if (mode_ == ChannelMode::output) raiseFailure(failure::inputPastEnd);
   if (mode_ == ChannelMode::binary) raiseFailure(failure::badFileMode);
-  return reader_->readLine();
+  reader_->readLine(into);
 }
 
 bool DiskFileChannel::atEnd() {

@@ -36,6 +36,7 @@ class DiskFileChannel final : public Channel, private ByteSource {
   void write(std::string_view bytes) override;
   void writeLineEnd() override;
   std::string readTextLine() override;
+  void readTextLine(std::string& into) override;
   bool atEnd() override;
   std::string readBytes(int count) override;
   // Writes what is buffered and closes the file. On a full disk (61) the file

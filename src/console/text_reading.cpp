@@ -42,10 +42,16 @@ int TextReader::peek() {
 bool TextReader::atEnd() { return peek() == endOfInput; }
 
 std::string TextReader::readLine() {
-  if (atEnd()) raiseFailure(failure::inputPastEnd);
   std::string line;
+  readLine(line);
+  return line;
+}
+
+void TextReader::readLine(std::string& line) {
+  if (atEnd()) raiseFailure(failure::inputPastEnd);
+  line.clear();
   for (;;) {
-    if (position_ == filled_ && !refill()) return line;
+    if (position_ == filled_ && !refill()) return;
     // Copy the run of ordinary bytes at once.
     const std::size_t runEnd =
         static_cast<std::size_t>(findFirstOf(buffer_.data() + position_, buffer_.data() + filled_, ruleBytes) - buffer_.data());
@@ -54,12 +60,12 @@ std::string TextReader::readLine() {
     if (position_ == filled_) continue;
 
     const int byte = peek();
-    if (byte == endOfInput) return line;
+    if (byte == endOfInput) return;
     take();
     if (byte == 0) continue;
     if (byte == carriageReturn) {
       if (peek() == lineFeed) take();
-      return line;
+      return;
     }
     // A line feed that no carriage return claimed: it stays, with the line
     // feeds right after it and one carriage return after them.

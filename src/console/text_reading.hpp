@@ -28,6 +28,8 @@ class TextReader {
   bool atEnd();
   // The next line by the rules; failure 62 when the end is already reached.
   std::string readLine();
+  // The same, into a string whose room is reused.
+  void readLine(std::string& line);
   // count bytes unchanged (0 and 13 too); failure 62 when the end comes first.
   std::string readBytes(std::size_t count);
 

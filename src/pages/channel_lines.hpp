@@ -17,7 +17,7 @@ class ChannelLineSource final : public LineSource {
  public:
   ChannelLineSource(Session& session, int channel) : session_(session), channel_(channel) {}
   bool atEnd() override;
-  std::string readLine() override;
+  void readLine(std::string& into) override;
 
  private:
   Session& session_;
@@ -34,7 +34,9 @@ class ChannelLineSink : public LineSink {
   int channel_;
   // The items of a line are joined here and go to the channel as one text
   // item: one channel call per line instead of one per item. Its room is
-  // reused from line to line.
+  // reused from line to line; a line too long to be worth copying is written
+  // item by item.
+  static constexpr std::size_t joinedLimit = 64 * 1024;
   std::string joined_;
 };
 

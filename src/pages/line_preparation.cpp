@@ -128,11 +128,12 @@ void prepareLine(std::string& text) {
   fillPrepared(text.data(), size, text.data(), changes);
 }
 
-void appendPrepared(std::string_view text, std::string& into) {
+void prepareLine(std::string& text, std::string& spare) {
   const ChangedBytes changes = findChanged(text);
-  const std::size_t start = into.size();
-  into.resize(start + text.size() + changes.growth);
-  fillPrepared(text.data(), text.size(), into.data() + start, changes);
+  if (changes.found == 0) return;
+  spare.resize(text.size() + changes.growth);
+  fillPrepared(text.data(), text.size(), spare.data(), changes);
+  text.swap(spare);
 }
 
 }  // namespace pagewerk

@@ -17,8 +17,10 @@ void expandTabs(std::string& text, int count);
 // The fixed preparation of a line as read: backslashes first, so that the
 // backslashes put before parentheses are not doubled, then parentheses, then tabs.
 void prepareLine(std::string& text);
-// The prepared form of text appended to into: the same bytes as prepareLine
-// gives, without growing a line that has just been read.
-void appendPrepared(std::string_view text, std::string& into);
+// The same, with spare as room for the prepared form: a line that changes is
+// prepared into spare and the two strings trade places, so that a caller who
+// keeps both reuses their room from line to line and a line that does not
+// change is not copied at all.
+void prepareLine(std::string& text, std::string& spare);
 
 }  // namespace pagewerk

@@ -15,8 +15,9 @@ class LineSource {
   virtual ~LineSource() = default;
   // True when no more bytes can be read; tested before every read.
   virtual bool atEnd() = 0;
-  // The next text line as read, without its line end.
-  virtual std::string readLine() = 0;
+  // The next text line as read, without its line end, into a string the
+  // stream keeps from line to line.
+  virtual void readLine(std::string& into) = 0;
 };
 
 class LineSink {

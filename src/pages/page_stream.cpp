@@ -70,10 +70,9 @@ class PageStream {
   StreamStep lineStep() {
     if (inputDone()) return StreamStep::streamEnd;
     if (carriedEmpty()) {
-      // Prepared into the one buffer the stream keeps, whose room is reused
-      // from line to line.
-      carriedText_.clear();
-      appendPrepared(input_.readLine(), carriedText_);
+      // The stream keeps two buffers whose room is reused from line to line.
+      input_.readLine(carriedText_);
+      prepareLine(carriedText_, spareText_);
       carriedStart_ = 0;
     }
     const std::string_view carried = std::string_view(carriedText_).substr(carriedStart_);
@@ -121,6 +120,7 @@ class PageStream {
   LineSource& input_;
   LineSink& output_;
   std::string carriedText_;
+  std::string spareText_;
   std::size_t carriedStart_ = 0;
   std::int16_t columnX_ = firstColumnX;
   std::int16_t rowY_ = 0;

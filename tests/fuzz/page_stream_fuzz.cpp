@@ -28,9 +28,9 @@ class Lines final : public LineSource {
  public:
   explicit Lines(const std::vector<std::string>& lines) : lines_(lines) {}
   bool atEnd() override { return next_ == lines_.size(); }
-  std::string readLine() override {
+  void readLine(std::string& into) override {
     check(!atEnd());
-    return lines_[next_++];
+    into = lines_[next_++];
   }
 
  private:

@@ -72,7 +72,7 @@ TEST(LinePreparation, PrepareLineIsTheThreeEscapesThenTheTabs) {
 }
 
 // Lines with more changed bytes than the fill keeps positions for, and the
-// appending form, which must give the same bytes after what is already there.
+// form with spare room, which must give the same bytes whatever the spare held.
 TEST(LinePreparation, LongLinesAndTheAppendingFormAgree) {
   std::vector<std::string> lines = {"", "plain", "(\\t)"};
   std::string many;
@@ -84,9 +84,10 @@ TEST(LinePreparation, LongLinesAndTheAppendingFormAgree) {
     const std::string expected = widenedByReplacement(
         escapedByInsertion(escapedByInsertion(escapedByInsertion(line, '\\'), '('), ')'), 8);
     EXPECT_EQ(prepared(line), expected);
-    std::string into = "kept";
-    appendPrepared(line, into);
-    EXPECT_EQ(into, "kept" + expected);
+    std::string text = line;
+    std::string spare = "left over from an earlier, longer line";
+    prepareLine(text, spare);
+    EXPECT_EQ(text, expected);
   }
 }
 

@@ -17,12 +17,12 @@ class ScriptedLines final : public LineSource {
  public:
   explicit ScriptedLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
   bool atEnd() override { return next_ == lines_.size(); }
-  std::string readLine() override {
+  void readLine(std::string& into) override {
     if (atEnd()) {
       ADD_FAILURE() << "a line was read at the end of the input";
-      return {};
+      return;
     }
-    return lines_[next_++];
+    into = lines_[next_++];
   }
 
  private:
