@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include "console/channels.hpp"
 #include "console/session.hpp"
 #include "support/failure_of.hpp"
+#include "support/mounted_tmpfs.hpp"
 #include "support/test_session.hpp"
 
 namespace pagewerk {
@@ -353,35 +353,23 @@ TEST(CloseChannel, ListsAndTheLowestFreeNumber) {
   EXPECT_EQ(t.drive.read("C"), "still open");
 }
 
-// A 64 KiB tmpfs stands for a full disk. Mounting needs root (as in CI).
+// A 64 KiB tmpfs, filled to the last block, stands for a full disk.
 class FullDisk : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
-    mountPoint_ = disk_.path() / "small";
-    std::filesystem::create_directory(mountPoint_);
-    if (::mount("tmpfs", mountPoint_.c_str(), "tmpfs", 0, "size=64k") != 0) {
-      GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-    }
-    mounted_ = true;
-    // Fill it to the last block.
-    std::ofstream filler(mountPoint_ / "filler", std::ios::binary);
+    if (!disk_.mounted()) GTEST_SKIP() << disk_.skipReason();
+    std::ofstream filler(disk_.path() / "filler", std::ios::binary);
     const std::string block(4096, 'f');
     for (int i = 0; i < 64 && filler.write(block.data(), block.size()); ++i) {
     }
   }
-  void TearDown() override {
-    if (mounted_) ::umount2(mountPoint_.c_str(), MNT_DETACH);
-  }
   Settings withSmallDrive() const {
     Settings settings;
-    settings.drives['F'] = mountPoint_;
+    settings.drives['F'] = disk_.path();
     return settings;
   }
 
-  TempDir disk_;
-  std::filesystem::path mountPoint_;
-  bool mounted_ = false;
+  testing::MountedTmpfs disk_{"64k"};
 };
 
 TEST_F(FullDisk, AWriteThatDoesNotFitClosesTheFileAndRemovesItsEntry) {

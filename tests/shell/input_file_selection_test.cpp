@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "console/channels.hpp"
 #include "console/session.hpp"
 #include "shell/file_listing.hpp"
+#include "support/mounted_tmpfs.hpp"
 #include "support/test_session.hpp"
 
 namespace pagewerk {
@@ -52,12 +54,10 @@ std::uint64_t freeBytesOf(const std::filesystem::path& path) {
   return static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize;
 }
 
-void expectFreeSpaceLine(const std::string& row, const std::filesystem::path& drive) {
-  std::smatch digits;
-  ASSERT_TRUE(std::regex_match(row, digits, std::regex(" ([0-9]+) Bytes free"))) << row;
-  const double shown = std::stod(digits[1]);
-  // The true count, not a 32-bit product: within a megabyte of what the host says now.
-  EXPECT_NEAR(shown, static_cast<double>(freeBytesOf(drive)), 1 << 20);
+// The free space of a drive that others may be writing on at the same time:
+// only its form is certain.
+void expectFreeSpaceLine(const std::string& row) {
+  EXPECT_TRUE(std::regex_match(row, std::regex(" [0-9]+ Bytes free"))) << row;
 }
 
 TEST(InputFileSelection, AReadableNameIsTheResultAtOnce) {
@@ -115,7 +115,7 @@ TEST(InputFileSelection, FiveFilesListOnTwoLinesThenTheFreeSpace) {
   EXPECT_EQ(entriesOn({rows[4], rows[5]}),
             (std::set<std::string>{"A       .TXT      ", "B       .TXT      ", "C       .PS       ",
                                    "README            ", "E       .TXT      "}));
-  expectFreeSpaceLine(rows[6], t.drive.path());
+  expectFreeSpaceLine(rows[6]);
   EXPECT_EQ(rows[7], "Another filename:");
 }
 
@@ -127,7 +127,7 @@ TEST(InputFileSelection, FourFilesFillALineAndLeaveAnEmptyOne) {
   EXPECT_EQ(rows[3], "C:\\");
   EXPECT_EQ(entriesOn({rows[4]}).size(), 4u);
   EXPECT_EQ(rows[5], "");
-  expectFreeSpaceLine(rows[6], t.drive.path());
+  expectFreeSpaceLine(rows[6]);
   EXPECT_EQ(rows[7], "Another filename:");
 }
 
@@ -144,13 +144,13 @@ TEST(InputFileSelection, ASubdirectoryListsItsDotEntriesAndADirectoryMaskListsTh
             (std::set<std::string>{"        .   <DIR> ", "        ..  <DIR> ", "ONE     .TXT      ",
                                    "TWO               ", "INNER       <DIR> "}));
   EXPECT_EQ(rows[4].substr(0, 36), "        .   <DIR>         ..  <DIR> ");
-  expectFreeSpaceLine(rows[6], t.drive.path());
+  expectFreeSpaceLine(rows[6]);
   EXPECT_EQ(rows[7], "Another filename: y");
   EXPECT_EQ(rows[8], "File not found");
   EXPECT_EQ(rows[9], "Enter a mask to see file list: DOCS");
   EXPECT_EQ(rows[10], "C:\\");
   EXPECT_EQ(rows[11], "DOCS        <DIR>");
-  expectFreeSpaceLine(rows[12], t.drive.path());  // a line that was not full ends once
+  expectFreeSpaceLine(rows[12]);  // a line that was not full ends once
 }
 
 TEST(InputFileSelection, MasksThatFail) {
@@ -182,7 +182,22 @@ TEST(InputFileSelection, AMaskOnAnotherDriveShowsThatDrive) {
   const auto rows = t.terminal.rows();
   EXPECT_EQ(rows[3], "D:\\");
   EXPECT_EQ(rows[4], "LETTER  .TXT");
-  expectFreeSpaceLine(rows[5], other.path());
+  expectFreeSpaceLine(rows[5]);
+}
+
+// A 5 GiB drive: the free space is the true count of free bytes, which no
+// 32-bit product of sectors and clusters could show.
+TEST(InputFileSelection, TheFreeSpaceIsTheTrueCountBeyond32Bits) {
+  testing::MountedTmpfs big("5g");
+  if (!big.mounted()) GTEST_SKIP() << big.skipReason();
+  std::ofstream(big.path() / "a.txt") << "x";
+  Settings settings;
+  settings.drives['E'] = big.path();
+  TestSession t(settings);
+  select(t, "x\ne:*.*\n\n");
+  const std::uint64_t free = freeBytesOf(big.path());
+  ASSERT_GT(free, std::uint64_t{1} << 32);
+  EXPECT_EQ(t.terminal.row(6), " " + std::to_string(free) + " Bytes free");
 }
 
 TEST(FileListing, EntriesAreEighteenCharacters) {
