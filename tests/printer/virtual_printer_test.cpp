@@ -155,6 +155,19 @@ TEST(VirtualPrinter, StatusRequestsAreAnsweredAtOnceAlsoInAJob) {
   EXPECT_EQ(p.replyUntil("\x04"), "\x04");
 }
 
+TEST(VirtualPrinter, TheLineClosesAndOpensAgainBetweenOperations) {
+  PrinterOnLine p({});
+  p.send("(one) =\r\x04");
+  closeChannel(p.line.session, {2});
+  std::this_thread::sleep_for(300ms);  // its answer arrives while nobody listens
+  p.line.openLine();
+  p.send("\x14");
+  // What came while the line was closed was discarded at the open.
+  EXPECT_EQ(p.replyUntil("\r\n"), "%%[ status: idle ]%%\r\n");
+  p.send("(two) =\r\x04");
+  EXPECT_EQ(p.replyUntil("\x04"), "two\r\n\x04");
+}
+
 TEST(VirtualPrinter, ByteThreeAbandonsTheJob) {
   PrinterOnLine p({});
   p.send("/x 1 def\r\x03(ignored) =\r\x04");
