@@ -77,9 +77,14 @@ tmux -L "$socket" send-keys -t bench 5 Enter
 
 sleep 0.5
 bytes=$(stat -c %s "$work/capture")
+# The start commands (everything before the status request) went out while
+# the style menu was up, before the clock started.
+before=$(grep -obUaP '\x14' "$work/capture" | head -n 1 | cut -d: -f1)
+timed=$((bytes - before))
 taken=$(echo "$finished - $started" | bc -l)
-limit=$(echo "$bytes / 960 + 6.975" | bc -l)
+limit=$(echo "$timed / 960 + 6.975" | bc -l)
 over=$(echo "($taken - $limit) * 100 / $limit" | bc -l)
-printf 'job: %d lines, %d bytes on the line at 9600 bit/s\n' "$lines" "$bytes"
+printf 'job: %d lines, %d bytes on the line at 9600 bit/s, %d of them after the style answer\n' \
+  "$lines" "$bytes" "$timed"
 printf 'operation took %.2f s; line limit %.2f s (bytes/960 + 6.975 s of pauses); %+.2f %%\n' "$taken" "$limit" "$over"
 printf 'screen: %d samples, the last echoed line changed %d times\n' "$samples" "$changes"
