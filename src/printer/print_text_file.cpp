@@ -1,6 +1,5 @@
 #include "printer/print_text_file.hpp"
 
-#include <cstdint>
 #include <string>
 
 #include "console/answers.hpp"
@@ -9,7 +8,6 @@
 #include "pages/channel_lines.hpp"
 #include "pages/page_stream.hpp"
 #include "pages/print_style_menu.hpp"
-#include "printer/connect_printer.hpp"
 #include "printer/printer_commands.hpp"
 #include "printer/printer_job.hpp"
 #include "printer/printer_line.hpp"
@@ -34,13 +32,7 @@ void sendJobStart(Session& session) {
 // Once connected, the error trap is disarmed: a failure on the line or in
 // the file ends the program with the fatal report, which closes the channels.
 void printTextFile(Session& session, const std::string& inputName) {
-  openChannel(session, inputName, jobInputChannel, defaultRecordLength, ChannelMode::input);
-  std::int16_t connected = 0;
-  connectPrinter(session, connected);
-  if (connected == 0) {
-    closeChannel(session, {jobInputChannel});
-    return;
-  }
+  if (!openJob(session, inputName, ChannelMode::input)) return;
   sendJobStart(session);
   PrintStyle style;
   choosePrintStyle(session, style);

@@ -1,10 +1,12 @@
 #include "printer/printer_job.hpp"
 
-#include <string_view>
+#include <cstdint>
+#include <string>
 
 #include "console/answers.hpp"
 #include "console/channels.hpp"
 #include "console/session.hpp"
+#include "printer/connect_printer.hpp"
 #include "printer/printer_commands.hpp"
 #include "printer/printer_line.hpp"
 #include "printer/sending_screen.hpp"
@@ -20,16 +22,24 @@ std::string jobStartCommand(Session& session) {
   return channelCommand(session.settings.exitServerPassword, jobStartOption);
 }
 
+bool openJob(Session& session, const std::string& inputName, ChannelMode mode) {
+  openChannel(session, inputName, jobInputChannel, defaultRecordLength, mode);
+  std::int16_t connected = 0;
+  connectPrinter(session, connected);
+  if (connected == 0) closeChannel(session, {jobInputChannel});
+  return connected != 0;
+}
+
 void startSending(Session& session) {
   showSendingScreen(session);
   pause(session, 3);
-  putText(session, printerChannel, std::string_view(&statusRequestByte, 1));
+  putText(session, printerChannel, std::string(1, statusRequestByte));
 }
 
 void finishJob(Session& session) {
   putText(session, printerChannel, channelCommand(session.settings.exitServerPassword, jobEndOption));
   endLine(session, printerChannel);
-  putText(session, printerChannel, std::string_view(&endOfJobByte, 1));
+  putText(session, printerChannel, std::string(1, endOfJobByte));
   endLine(session, printerChannel);
   closeChannel(session, {printerChannel, jobInputChannel});
 }

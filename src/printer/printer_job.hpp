@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "console/channel.hpp"
+
 namespace pagewerk {
 
 class Session;
@@ -15,6 +17,11 @@ inline constexpr int jobInputChannel = 1;
 // The command that starts a job: it sets the batch parameters of the
 // printer's serial channel with the option value 7.
 std::string jobStartCommand(Session& session);
+
+// Opens the input file on channel 1 in the given mode and connects to the
+// printer. False when the user gave up connecting: the file is closed again
+// and nothing has been sent.
+bool openJob(Session& session, const std::string& inputName, ChannelMode mode);
 
 // Draws the sending screen, gives the printer three seconds, then asks it
 // for its status; the answer shows with the first look at its messages.

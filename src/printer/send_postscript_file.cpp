@@ -1,12 +1,10 @@
 #include "printer/send_postscript_file.hpp"
 
-#include <cstdint>
 #include <string>
 
 #include "console/answers.hpp"
 #include "console/channels.hpp"
 #include "console/session.hpp"
-#include "printer/connect_printer.hpp"
 #include "printer/printer_commands.hpp"
 #include "printer/printer_job.hpp"
 #include "printer/printer_line.hpp"
@@ -33,13 +31,7 @@ void sendJobStart(Session& session) {
 
 // Binary mode: line ends and the byte 26 are data here, sent like any other.
 void sendPostScriptFile(Session& session, const std::string& inputName) {
-  openChannel(session, inputName, jobInputChannel, defaultRecordLength, ChannelMode::binary);
-  std::int16_t connected = 0;
-  connectPrinter(session, connected);
-  if (connected == 0) {
-    closeChannel(session, {jobInputChannel});
-    return;
-  }
+  if (!openJob(session, inputName, ChannelMode::binary)) return;
   sendJobStart(session);
   pause(session, 2);
   startSending(session);
