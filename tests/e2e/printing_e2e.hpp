@@ -133,8 +133,7 @@ inline std::string pdfPageText(const std::filesystem::path& pdf, int page) {
 }
 
 // The printed pages of every job that printed text, in job order, each as
-// its text. Ghostscript's pdfwrite leaves one blank page for a job that
-// showed nothing (the command jobs around a text job): those are left out.
+// its text. Jobs that printed only empty pages are left out.
 inline std::vector<std::string> printedPageTexts(const std::filesystem::path& dir) {
   std::vector<std::string> pages;
   for (int job = 1; std::filesystem::exists(dir / ("job-" + std::to_string(job) + ".pdf")); ++job) {

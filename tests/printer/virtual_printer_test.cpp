@@ -136,6 +136,19 @@ TEST(VirtualPrinter, AJobInAPdfWithItsPagesOut) {
   EXPECT_NE(text.find("second page"), std::string::npos) << text;
 }
 
+TEST(VirtualPrinter, AJobThatPrintsNothingLeavesNoPdf) {
+  PrinterOnLine p({});
+  p.send("serverdict begin 0 exitserver statusdict begin 25 9600 7 setsccbatch end\r\x04");
+  EXPECT_EQ(p.replyUntil("\x04"), "%%[ exitserver: permanent state may be changed ]%%\r\n\x04");
+  p.send("%!PS\r/Courier findfont 12 scalefont setfont 72 720 moveto (paper) show showpage\r\x04");
+  EXPECT_EQ(p.replyUntil("\x04"), "\x04");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(p.jobs.path()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"job-1.pdf"});
+  EXPECT_NE(pdfText(p.jobs.path() / "job-1.pdf").find("paper"), std::string::npos);
+}
+
 TEST(VirtualPrinter, AnErrorIsReportedAndTheRestOfTheJobFlushed) {
   PrinterOnLine p({});
   p.send("foo\r(not run) =\r\x04");

@@ -69,7 +69,7 @@ int run(const Options& options) {
   PseudoTerminal line;
   std::optional<SymbolicLink> link;
   if (!options.link.empty()) link.emplace(options.link, line.slavePath());
-  TemporaryFile prologue(passwordPrologue(options.password));
+  TemporaryFile prologue(jobPrologue(options.password));
   if (!options.jobsDir.empty()) std::filesystem::create_directories(options.jobsDir);
   int capture = -1;
   if (!options.capture.empty()) {

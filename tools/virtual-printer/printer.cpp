@@ -1,5 +1,7 @@
 #include "printer.hpp"
 
+#include <filesystem>
+
 namespace virtual_printer {
 
 namespace {
@@ -8,8 +10,12 @@ bool isBlank(char byte) {
 }
 }  // namespace
 
-std::string passwordPrologue(std::string_view password) {
+std::string jobPrologue(std::string_view password) {
   std::string text =
+      "<< /EndPage { exch pop 2 ne dup { (";
+  text += pagePrintedMark;
+  text +=
+      ") = flush } if } bind >> setpagedevice\n"
       "serverdict begin\n"
       "/exitserver {\n"
       "  dup ";
@@ -84,10 +90,15 @@ void Printer::answerStatus() {
 
 void Printer::startJob() {
   ++jobCount_;
-  const std::string pdf =
-      options_.jobsDir.empty() ? std::string() : options_.jobsDir + "/job-" + std::to_string(jobCount_) + ".pdf";
+  pagesInJob_ = 0;
+  // Ghostscript's PDF writer leaves a blank page for a job that printed
+  // nothing (the command jobs around a text job); a printer feeds no sheet
+  // for those, so the PDF is written aside and kept only when a page came out.
+  pdfInProgress_ = options_.jobsDir.empty()
+                       ? std::string()
+                       : options_.jobsDir + "/.job-in-progress-" + std::to_string(jobCount_) + ".pdf";
   try {
-    job_ = std::make_unique<GhostscriptJob>(prologuePath_, pdf);
+    job_ = std::make_unique<GhostscriptJob>(prologuePath_, pdfInProgress_);
   } catch (const std::exception& problem) {
     reply(std::string("%%[ Error: ioerror; OffendingCommand: ") + problem.what() + " ]%%");
     reply(flushingMessage);
@@ -109,6 +120,7 @@ void Printer::endJob() {
 // of job and go on with whatever arrived meanwhile.
 void Printer::finishJob() {
   job_.reset();
+  keepOrDropPdf(true);
   ending_ = false;
   flushing_ = false;
   if (!options_.silent) replies_ += endOfJob;
@@ -122,6 +134,7 @@ void Printer::abandonJob() {
   leadingBlanks_.clear();
   if (job_) job_->abandon();
   job_.reset();
+  keepOrDropPdf(false);
   if (busy && !flushing_) reply(flushingMessage);
   if (busy) flushing_ = true;
 }
@@ -143,8 +156,9 @@ void Printer::jobOutputReady() {
     finishJob();
   } else {
     // It stopped before the end of its job (an error, or quit): the rest of
-    // the job up to byte 4 is ignored.
+    // the job up to byte 4 is ignored. The pages it printed before are paper.
     job_.reset();
+    keepOrDropPdf(true);
     flushing_ = true;
   }
 }
@@ -153,7 +167,25 @@ void Printer::jobInputReady() {
   if (job_) job_->writeInput();
 }
 
+void Printer::keepOrDropPdf(bool complete) {
+  if (pdfInProgress_.empty()) return;
+  std::error_code ignored;
+  if (complete && pagesInJob_ > 0) {
+    ++printedCount_;
+    std::filesystem::rename(pdfInProgress_, options_.jobsDir + "/job-" + std::to_string(printedCount_) + ".pdf",
+                            ignored);
+  } else {
+    std::filesystem::remove(pdfInProgress_, ignored);
+  }
+  pdfInProgress_.clear();
+  pagesInJob_ = 0;
+}
+
 void Printer::relay(std::string_view line) {
+  if (line == pagePrintedMark) {
+    ++pagesInJob_;
+    return;
+  }
   reply(line);
   if (line.rfind("%%[ Error:", 0) == 0) {
     reply(flushingMessage);

@@ -22,9 +22,14 @@ inline constexpr std::string_view idleStatus = "%%[ status: idle ]%%";
 inline constexpr std::string_view busyStatus = "%%[ status: busy; source: serial 25 ]%%";
 inline constexpr std::string_view flushingMessage = "%%[ Flushing: rest of job (to end-of-file) will be ignored ]%%";
 
+// What the job's Ghostscript says on its output for every page it prints;
+// it is counted, not relayed.
+inline constexpr std::string_view pagePrintedMark = "%%[ virtual-printer: page printed ]%%";
+
 // The PostScript run before every job: exitserver checks the password
-// (Ghostscript would take any) and says so the way printers do.
-std::string passwordPrologue(std::string_view password);
+// (Ghostscript would take any) and says so the way printers do; every page
+// printed is announced with pagePrintedMark.
+std::string jobPrologue(std::string_view password);
 
 class Printer {
  public:
@@ -42,6 +47,8 @@ class Printer {
   std::string& replies() { return replies_; }
   std::string& burst() { return burst_; }
   int jobsRun() const { return jobCount_; }
+  // Jobs that printed at least one page: job-1.pdf up to job-N.pdf.
+  int jobsPrinted() const { return printedCount_; }
 
  private:
   void handle(char byte);
@@ -51,6 +58,7 @@ class Printer {
   void finishJob();
   void abandonJob();
   void relay(std::string_view line);
+  void keepOrDropPdf(bool complete);
   void reply(std::string_view message);
 
   const Options& options_;
@@ -62,6 +70,9 @@ class Printer {
   bool ending_ = false;        // byte 4 came; the job is finishing
   std::string backlog_;        // the next jobs' bytes while one finishes
   int jobCount_ = 0;
+  int printedCount_ = 0;
+  int pagesInJob_ = 0;
+  std::string pdfInProgress_;  // where the running job's Ghostscript writes
   std::string replies_;
   std::string burst_;
 };
