@@ -1,17 +1,69 @@
 #pragma once
 // The search for the first of a few byte values in a run of bytes. Reading a
 // text file and preparing its lines both look at every byte of every file, so
-// this looks at sixteen bytes at a time where the processor allows it.
+// this looks at sixteen bytes at a time where the processor allows it. The
+// sought values are template arguments, so that their patterns are constants
+// and a search of a short line costs little more than its blocks.
 
-#include <array>
+#include <bit>
 #include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pagewerk {
 
-// Up to four byte values; repeat one to look for fewer.
-using SoughtBytes = std::array<char, 4>;
+namespace byte_search_detail {
 
-// The first byte in [from, end) that is one of sought, or end.
-const char* findFirstOf(const char* from, const char* end, const SoughtBytes& sought);
+template <char... Sought>
+bool isSought(char byte) {
+  return ((byte == Sought) || ...);
+}
+
+template <char... Sought>
+const char* findBytewise(const char* from, const char* end) {
+  while (from < end && !isSought<Sought...>(*from)) ++from;
+  return from;
+}
+
+#if defined(__SSE2__)
+
+constexpr std::ptrdiff_t blockBytes = 16;
+
+// Bit i is set when byte i of the sixteen at bytes is one of Sought.
+template <char... Sought>
+unsigned blockMask(const char* bytes) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  __m128i hits = _mm_setzero_si128();
+  ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(Sought)))), ...);
+  return static_cast<unsigned>(_mm_movemask_epi8(hits));
+}
+
+#endif
+
+}  // namespace byte_search_detail
+
+// The first byte in [from, end) that is one of Sought, or end.
+template <char... Sought>
+const char* findFirstOf(const char* from, const char* end) {
+  using namespace byte_search_detail;
+#if defined(__SSE2__)
+  const char* const start = from;
+  if (end - start < blockBytes) return findBytewise<Sought...>(from, end);
+  for (; end - from >= blockBytes; from += blockBytes) {
+    const unsigned mask = blockMask<Sought...>(from);
+    if (mask != 0) return from + std::countr_zero(mask);
+  }
+  if (from == end) return end;
+  // The rest is looked at through the last sixteen bytes of the run, with the
+  // bytes already looked at shifted out.
+  const char* const last = end - blockBytes;
+  const unsigned mask = blockMask<Sought...>(last) >> (from - last);
+  return mask != 0 ? from + std::countr_zero(mask) : end;
+#else
+  return findBytewise<Sought...>(from, end);
+#endif
+}
 
 }  // namespace pagewerk

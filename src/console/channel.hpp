@@ -5,6 +5,7 @@
 // its own mode (for example 54 for writing on an input file).
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,13 @@ class Channel {
   virtual void write(std::string_view bytes) = 0;
   // What endLine sends: 13 10 on a file, 13 alone on the printer line.
   virtual void writeLineEnd() = 0;
+  // A whole line: the items, then the line end, with the same bytes and
+  // failures as one write per item and writeLineEnd. A channel may gather
+  // them, which saves a call per item on a long run of lines.
+  virtual void writeLine(std::initializer_list<std::string_view> items) {
+    for (std::string_view item : items) write(item);
+    writeLineEnd();
+  }
 
   virtual std::string readTextLine() = 0;
   // The same line into a string the caller keeps, so that a long run of

@@ -137,6 +137,10 @@ void endLine(Session& session, int channel) {
   writeOn(session, channel, [](Channel& entry) { entry.writeLineEnd(); });
 }
 
+void putTextLine(Session& session, int channel, std::initializer_list<std::string_view> items) {
+  writeOn(session, channel, [&](Channel& entry) { entry.writeLine(items); });
+}
+
 std::string readTextLine(Session& session, int channel) { return openEntry(session, channel).readTextLine(); }
 
 void readTextLine(Session& session, int channel, std::string& into) { openEntry(session, channel).readTextLine(into); }

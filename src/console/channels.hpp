@@ -30,6 +30,8 @@ void dropAllChannels(Session& session);
 void putText(Session& session, int channel, std::string_view text);
 void putInteger(Session& session, int channel, std::int16_t value);
 void endLine(Session& session, int channel);
+// putText of each item, then endLine, in one call to the channel.
+void putTextLine(Session& session, int channel, std::initializer_list<std::string_view> items);
 
 std::string readTextLine(Session& session, int channel);
 void readTextLine(Session& session, int channel, std::string& into);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "console/failure.hpp"
 #include "console/host_errors.hpp"
@@ -29,13 +30,38 @@ void DiskFileChannel::write(std::string_view bytes) {
     return;
   }
   pending_.insert(pending_.end(), bytes.begin(), bytes.end());
-  // The first unit replaces the old contents at once; after that the host
-  // gets the bytes a large buffer at a time.
-  const std::size_t due = replacePending_ ? bufferUnit : hostBufferSize;
-  if (pending_.size() >= due) writeBuffered();
+  writeBufferedWhenDue();
 }
 
 void DiskFileChannel::writeLineEnd() { write("\r\n"); }
+
+void DiskFileChannel::writeLine(std::initializer_list<std::string_view> items) {
+  if (mode_ != ChannelMode::output) {
+    // The item by item way raises the failure of the mode.
+    Channel::writeLine(items);
+    return;
+  }
+  constexpr std::string_view lineEnd = "\r\n";
+  std::size_t size = lineEnd.size();
+  for (std::string_view item : items) size += item.size();
+  // Grown once for the whole line, then filled item by item.
+  std::size_t at = pending_.size();
+  pending_.resize(at + size);
+  for (std::string_view item : items) {
+    if (item.empty()) continue;
+    std::memcpy(pending_.data() + at, item.data(), item.size());
+    at += item.size();
+  }
+  std::memcpy(pending_.data() + at, lineEnd.data(), lineEnd.size());
+  writeBufferedWhenDue();
+}
+
+// The first unit replaces the old contents at once; after that the host gets
+// the bytes a large buffer at a time.
+void DiskFileChannel::writeBufferedWhenDue() {
+  const std::size_t due = replacePending_ ? bufferUnit : hostBufferSize;
+  if (pending_.size() >= due) writeBuffered();
+}
 
 std::string DiskFileChannel::readTextLine() {
   std::string line;

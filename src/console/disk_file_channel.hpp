@@ -35,6 +35,7 @@ class DiskFileChannel final : public Channel, private ByteSource {
 
   void write(std::string_view bytes) override;
   void writeLineEnd() override;
+  void writeLine(std::initializer_list<std::string_view> items) override;
   std::string readTextLine() override;
   void readTextLine(std::string& into) override;
   bool atEnd() override;
@@ -47,6 +48,7 @@ class DiskFileChannel final : public Channel, private ByteSource {
  private:
   std::size_t readSome(char* into, std::size_t capacity) override;
   void writeBuffered();
+  void writeBufferedWhenDue();
   void discardOldContents();
   void releaseFile();
 

@@ -15,7 +15,9 @@ constexpr char endOfFileMark = 26;
 
 // The bytes that any rule looks at; every other byte is copied as it is,
 // a whole run at a time.
-constexpr SoughtBytes ruleBytes = {0, lineFeed, carriageReturn, endOfFileMark};
+const char* nextRuleByte(const char* from, const char* end) {
+  return findFirstOf<0, lineFeed, carriageReturn, endOfFileMark>(from, end);
+}
 
 }  // namespace
 
@@ -54,7 +56,7 @@ void TextReader::readLine(std::string& line) {
     if (position_ == filled_ && !refill()) return;
     // Copy the run of ordinary bytes at once.
     const std::size_t runEnd =
-        static_cast<std::size_t>(findFirstOf(buffer_.data() + position_, buffer_.data() + filled_, ruleBytes) - buffer_.data());
+        static_cast<std::size_t>(nextRuleByte(buffer_.data() + position_, buffer_.data() + filled_) - buffer_.data());
     line.append(buffer_.data() + position_, runEnd - position_);
     position_ = runEnd;
     if (position_ == filled_) continue;

@@ -32,12 +32,6 @@ class ChannelLineSink : public LineSink {
  private:
   Session& session_;
   int channel_;
-  // The items of a line are joined here and go to the channel as one text
-  // item: one channel call per line instead of one per item. Its room is
-  // reused from line to line; a line too long to be worth copying is written
-  // item by item.
-  static constexpr std::size_t joinedLimit = 64 * 1024;
-  std::string joined_;
 };
 
 }  // namespace pagewerk

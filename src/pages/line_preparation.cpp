@@ -15,7 +15,7 @@ constexpr char tab = '\t';
 constexpr std::size_t tabBlanks = static_cast<std::size_t>(tabWidth);
 
 // The bytes that preparation changes.
-constexpr SoughtBytes changedBytes = {backslash, '(', ')', tab};
+const char* nextChanged(const char* from, const char* end) { return findFirstOf<backslash, '(', ')', tab>(from, end); }
 constexpr bool changed(char byte) { return byte == backslash || byte == '(' || byte == ')' || byte == tab; }
 
 // Where the changed bytes of a line stand, found in one forward search and
@@ -33,7 +33,7 @@ ChangedBytes findChanged(std::string_view text) {
   ChangedBytes changes;
   const char* const begin = text.data();
   const char* const end = begin + text.size();
-  for (const char* at = findFirstOf(begin, end, changedBytes); at != end; at = findFirstOf(at + 1, end, changedBytes)) {
+  for (const char* at = nextChanged(begin, end); at != end; at = nextChanged(at + 1, end)) {
     if (changes.found < keptPositions) changes.positions[changes.found] = static_cast<std::size_t>(at - begin);
     ++changes.found;
     changes.growth += *at == tab ? tabBlanks - 1 : 1;
