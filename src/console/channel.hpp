@@ -53,9 +53,9 @@ class Channel {
 class DeviceOpener {
  public:
   virtual ~DeviceOpener() = default;
-  // deviceName is the four upper-case letters ("COM1"); spec is the whole name.
+  // deviceName is the four upper-case letters ("COM1"); typedName is the whole name as typed ("COM1:9600,N,8,1").
   // Returns the open channel, or raises the failure number (68 when absent).
-  virtual std::unique_ptr<Channel> open(std::string_view deviceName, std::string_view spec,
+  virtual std::unique_ptr<Channel> open(std::string_view deviceName, std::string_view typedName,
                                         int recordLength) = 0;
 };
 

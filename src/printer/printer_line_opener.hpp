@@ -17,7 +17,7 @@ class PrinterLineOpener final : public DeviceOpener {
 
   // Any device but COM1 is absent (68); the device string's settings are the
   // fixed ones of the printer line, so it is not parsed further.
-  std::unique_ptr<Channel> open(std::string_view deviceName, std::string_view spec, int recordLength) override;
+  std::unique_ptr<Channel> open(std::string_view deviceName, std::string_view typedName, int recordLength) override;
 
  private:
   Session& session_;
