@@ -3,17 +3,14 @@
 // become.
 #include "console/curses_terminal.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <csignal>
 #include <string>
 
 #include "console/screen_model.hpp"
+#include "support/test_pty.hpp"
 
 namespace pagewerk {
 namespace {
@@ -27,52 +24,24 @@ class CursesTerminalTest : public ::testing::Test {
     unsetenv("LINES");
     unsetenv("COLUMNS");
     std::setlocale(LC_ALL, "C.UTF-8");
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
-    setSize(80, 25);
-    ASSERT_EQ(tcgetattr(slave, &original), 0);
+    ASSERT_TRUE(pty.ok());
+    original = pty.mode();
   }
   void TearDown() override {
     terminal.reset();
     std::setlocale(LC_ALL, "C");
-    close(slave);
-    close(master);
   }
 
-  void setSize(int columns, int rows) const {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = static_cast<unsigned short>(rows);
-    ioctl(slave, TIOCSWINSZ, &size);
-  }
   void openTerminal() {
     auto signals = std::make_unique<SignalWatch>();
-    terminal = CursesTerminal::open(signals, CursesEnds{slave, slave, "xterm-256color"});
+    terminal = CursesTerminal::open(signals, CursesEnds{pty.slave(), pty.slave(), "xterm-256color"});
     ASSERT_NE(terminal, nullptr);
   }
-  // What the terminal has sent so far.
-  std::string sent() const {
-    std::string out;
-    pollfd ready{master, POLLIN, 0};
-    while (poll(&ready, 1, 50) == 1) {
-      char buffer[4096];
-      const ssize_t got = read(master, buffer, sizeof buffer);
-      if (got <= 0) break;
-      out.append(buffer, static_cast<std::size_t>(got));
-    }
-    return out;
-  }
-  void keyPress(std::string_view bytes) const {
-    ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
+  std::string sent() const { return pty.received(); }
+  void keyPress(std::string_view bytes) const { pty.send(bytes); }
   std::optional<KeyEvent> nextKey() { return terminal->readKey(std::chrono::steady_clock::now() + 2s); }
 
-  int master = -1;
-  int slave = -1;
+  testing::TestPty pty;
   termios original{};
   std::unique_ptr<CursesTerminal> terminal;
   ScreenModel screen;
@@ -113,15 +82,13 @@ TEST_F(CursesTerminalTest, RingsTheBellOncePerBellOfTheModel) {
 
 TEST_F(CursesTerminalTest, GivesTheTerminalBackAsItWas) {
   openTerminal();
-  termios during{};
-  ASSERT_EQ(tcgetattr(slave, &during), 0);
+  const termios during = pty.mode();
   EXPECT_EQ(during.c_lflag & (ISIG | ICANON | ECHO | IEXTEN), 0u);
   EXPECT_EQ(during.c_iflag & (IXON | ICRNL), 0u);
   sent();
   terminal.reset();
   EXPECT_NE(sent().find("\x1b[?1049l"), std::string::npos);
-  termios after{};
-  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  const termios after = pty.mode();
   EXPECT_EQ(after.c_lflag, original.c_lflag);
   EXPECT_EQ(after.c_iflag, original.c_iflag);
   EXPECT_EQ(after.c_oflag, original.c_oflag);
@@ -164,14 +131,14 @@ TEST_F(CursesTerminalTest, NoKeyBeforeTheDeadline) {
 }
 
 TEST_F(CursesTerminalTest, SmallWindowShowsTheNoticeUntilItGrows) {
-  setSize(60, 20);
+  pty.setSize(60, 20);
   openTerminal();
   screen.writeChars("menu text");
   terminal->present(screen);
   const std::string small = sent();
   EXPECT_NE(small.find("Please make the window at least 80 columns"), std::string::npos) << small;
   EXPECT_EQ(small.find("menu text"), std::string::npos) << small;
-  setSize(80, 25);
+  pty.setSize(80, 25);
   raise(SIGWINCH);
   EXPECT_EQ(terminal->readKey(std::chrono::steady_clock::now() + 50ms), std::nullopt);
   EXPECT_NE(sent().find("menu text"), std::string::npos);
