@@ -1,0 +1,62 @@
+// Menu choice 1 in the real binary, driven by scripted standard input, and
+// the file it writes read back by Ghostscript.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "ghostscript_pages.hpp"
+#include "support/test_session.hpp"
+
+namespace pagewerk {
+namespace {
+
+using testing::TempDir;
+
+int runBinary(const TempDir& dir, const std::string& keys) {
+  dir.write("keys", keys);
+  const std::string command = "cd '" + dir.path().string() + "' && PAGEWERK_COM1='" +
+                              (dir.path() / "no-printer").string() + "' timeout 20 '" PAGEWERK_BINARY
+                              "' < keys > transcript 2> errors";
+  const int raw = std::system(command.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+TEST(ConversionBinary, WorkedExampleFromScriptedKeys) {
+  TempDir dir;
+  dir.write("hello.txt", "Hello (world)\r\na\tb\r\n");
+  ASSERT_EQ(runBinary(dir, "1\rHELLO.TXT\rout.ps\r1\r5\r"), 0) << dir.read("errors");
+  EXPECT_EQ(dir.read("out.ps"),
+            "/Courier findfont [ 12 0 0 12 0 0] makefont setfont \r\n"
+            "/showline { gsave show grestore 0 -12  rmoveto } def \r\n"
+            " 18   745  moveto \r\n"
+            "(Hello \\(world\\)) showline \r\n"
+            "(a        b) showline \r\n"
+            " showpage \x04\r\n");
+  EXPECT_NE(dir.read("transcript").find(" FILE BEING WRITTEN "), std::string::npos);
+}
+
+// A custom style of two landscape columns of three lines each, typed as the
+// six answers after choice 7: seven lines fill one page and start a second.
+TEST(ConversionBinary, CustomStyleRendersAsTyped) {
+  TempDir dir;
+  std::string text;
+  for (int i = 1; i <= 7; ++i) text += "row " + std::to_string(i) + "\r\n";
+  dir.write("ROWS.TXT", text);
+  ASSERT_EQ(runBinary(dir, "1\rROWS.TXT\rROWS.PS\r7\r10\r20\r500\r440\r2\r1\r5\r"), 0) << dir.read("errors");
+  const auto pages = testing::renderedPages(dir.path() / "ROWS.PS", true);
+  ASSERT_EQ(pages.size(), 2u);
+  ASSERT_EQ(pages[0].size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(pages[0][i].text, "row " + std::to_string(i + 1));
+    EXPECT_EQ(pages[0][i].x, i < 3 ? 18 : 380);
+    EXPECT_EQ(pages[0][i].y, 500 - static_cast<int>(i % 3) * 20);
+  }
+  ASSERT_EQ(pages[1].size(), 1u);
+  EXPECT_EQ(pages[1][0].text, "row 7");
+}
+
+}  // namespace
+}  // namespace pagewerk
