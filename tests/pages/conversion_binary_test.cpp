@@ -8,6 +8,7 @@
 
 #include "ghostscript_pages.hpp"
 #include "support/test_session.hpp"
+#include "worked_example.hpp"
 
 namespace pagewerk {
 namespace {
@@ -25,15 +26,9 @@ int runBinary(const TempDir& dir, const std::string& keys) {
 
 TEST(ConversionBinary, WorkedExampleFromScriptedKeys) {
   TempDir dir;
-  dir.write("hello.txt", "Hello (world)\r\na\tb\r\n");
+  dir.write("hello.txt", testing::workedInput);
   ASSERT_EQ(runBinary(dir, "1\rHELLO.TXT\rout.ps\r1\r5\r"), 0) << dir.read("errors");
-  EXPECT_EQ(dir.read("out.ps"),
-            "/Courier findfont [ 12 0 0 12 0 0] makefont setfont \r\n"
-            "/showline { gsave show grestore 0 -12  rmoveto } def \r\n"
-            " 18   745  moveto \r\n"
-            "(Hello \\(world\\)) showline \r\n"
-            "(a        b) showline \r\n"
-            " showpage \x04\r\n");
+  EXPECT_EQ(dir.read("out.ps"), testing::workedOutput);
   EXPECT_NE(dir.read("transcript").find(" FILE BEING WRITTEN "), std::string::npos);
 }
 

@@ -11,6 +11,7 @@
 #include "screen_transcript.hpp"
 #include "shell/program.hpp"
 #include "support/test_session.hpp"
+#include "worked_example.hpp"
 
 namespace pagewerk {
 namespace {
@@ -18,17 +19,9 @@ namespace {
 using testing::ScreenTranscript;
 using testing::TestSession;
 
-const std::string workedInput = "Hello (world)\r\na\tb\r\n";
-const std::string workedOutput =
-    "/Courier findfont [ 12 0 0 12 0 0] makefont setfont \r\n"
-    "/showline { gsave show grestore 0 -12  rmoveto } def \r\n"
-    " 18   745  moveto \r\n"
-    "(Hello \\(world\\)) showline \r\n"
-    "(a        b) showline \r\n"
-    " showpage \x04\r\n";
-const std::string prologue =
-    "/Courier findfont [ 12 0 0 12 0 0] makefont setfont \r\n"
-    "/showline { gsave show grestore 0 -12  rmoveto } def \r\n";
+using testing::workedInput;
+using testing::workedOutput;
+const std::string& prologue = testing::workedPrologue;
 
 std::string rule(int count) { return std::string(static_cast<std::size_t>(count), '\xCD'); }
 

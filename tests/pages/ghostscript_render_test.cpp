@@ -12,11 +12,10 @@ namespace pagewerk {
 namespace {
 
 using testing::numberedLines;
+using testing::preset;
 using testing::RenderedPage;
 using testing::streamOf;
 using testing::TextRun;
-
-PrintStyle preset(int number) { return stylePresets[static_cast<std::size_t>(number - 1)]; }
 
 std::vector<RenderedPage> render(const PrintStyle& style, const std::vector<std::string>& lines) {
   testing::TempDir dir;

@@ -5,15 +5,15 @@
 
 #include "pages/print_style.hpp"
 #include "stream_fixture.hpp"
+#include "worked_example.hpp"
 
 namespace pagewerk {
 namespace {
 
 using testing::numberedLines;
+using testing::preset;
 using testing::shapeOf;
 using testing::streamOf;
-
-PrintStyle preset(int number) { return stylePresets[static_cast<std::size_t>(number - 1)]; }
 
 std::vector<std::string> repeated(int count, const std::string& line) {
   return std::vector<std::string>(static_cast<std::size_t>(count), line);
@@ -25,15 +25,9 @@ std::vector<std::string> joined(std::vector<std::string> head, const std::vector
 }
 
 TEST(PageStream, WorkedExampleByteForByte) {
+  // The two lines that the reading rules make of the example's 20 bytes.
   const auto stream = streamOf(preset(1), {"Hello (world)", "a\tb"});
-  const std::string expected =
-      "/Courier findfont [ 12 0 0 12 0 0] makefont setfont \r\n"
-      "/showline { gsave show grestore 0 -12  rmoveto } def \r\n"
-      " 18   745  moveto \r\n"
-      "(Hello \\(world\\)) showline \r\n"
-      "(a        b) showline \r\n"
-      " showpage \x04\r\n";
-  EXPECT_EQ(stream.bytes, expected);
+  EXPECT_EQ(stream.bytes, testing::workedOutput);
   EXPECT_EQ(stream.bytes.size(), 195u);
 }
 

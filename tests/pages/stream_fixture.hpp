@@ -10,8 +10,11 @@
 
 #include "pages/line_sink.hpp"
 #include "pages/page_stream.hpp"
+#include "pages/print_style.hpp"
 
 namespace pagewerk::testing {
+
+inline PrintStyle preset(int number) { return stylePresets[static_cast<std::size_t>(number - 1)]; }
 
 class ScriptedLines final : public LineSource {
  public:
