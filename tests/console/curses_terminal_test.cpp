@@ -32,9 +32,9 @@ class CursesTerminalTest : public ::testing::Test {
     std::setlocale(LC_ALL, "C");
   }
 
-  void openTerminal() {
+  void openTerminal(const char* type = "xterm-256color") {
     auto signals = std::make_unique<SignalWatch>();
-    terminal = CursesTerminal::open(signals, CursesEnds{pty.slave(), pty.slave(), "xterm-256color"});
+    terminal = CursesTerminal::open(signals, CursesEnds{pty.slave(), pty.slave(), type});
     ASSERT_NE(terminal, nullptr);
   }
   std::string sent() const { return pty.received(); }
@@ -121,6 +121,25 @@ TEST_F(CursesTerminalTest, KeyPressesOfAnXtermBecomeTheirKeys) {
   // Ctrl-T is swallowed: the next key is the one after it.
   keyPress("\x14q");
   EXPECT_EQ(nextKey(), KeyEvent::character('q'));
+}
+
+// The screen entry names no Ctrl-modified keys, but the emulator around it
+// sends them the xterm way all the same.
+TEST_F(CursesTerminalTest, CtrlCursorKeysWhereTheTerminfoEntryLacksThem) {
+  openTerminal("screen");
+  const struct {
+    const char* bytes;
+    KeyCode key;
+  } cases[] = {{"\x1b[1;5D", KeyCode::ctrlLeft},
+               {"\x1b[1;5C", KeyCode::ctrlRight},
+               {"\x1b[1;5H", KeyCode::ctrlHome},
+               {"\x1b[1;5F", KeyCode::ctrlEnd},
+               {"\x1b[6;5~", KeyCode::ctrlPageDown},
+               {"\x1bOD", KeyCode::left}};
+  for (const auto& c : cases) {
+    keyPress(c.bytes);
+    EXPECT_EQ(nextKey(), KeyEvent::special(c.key)) << ::testing::PrintToString(std::string(c.bytes));
+  }
 }
 
 TEST_F(CursesTerminalTest, NoKeyBeforeTheDeadline) {
