@@ -18,6 +18,7 @@ struct TextRun {
   int x = 0;  // the column's x, in the coordinates the stream moves in
   int y = 0;  // the baseline's y, likewise
   std::string text;
+  std::string font;  // as Ghostscript names it, with its size: "Courier 12"
 };
 
 using RenderedPage = std::vector<TextRun>;
@@ -74,7 +75,8 @@ inline std::vector<RenderedPage> renderedPages(const std::filesystem::path& post
       std::istringstream box(attribute(line, "bbox"));
       int x0 = 0, y0 = 0;
       box >> x0 >> y0;
-      TextRun run = landscape ? TextRun{y0 - 22, x0, {}} : TextRun{x0, 792 - y0, {}};
+      TextRun run = landscape ? TextRun{y0 - 22, x0, {}, {}} : TextRun{x0, 792 - y0, {}, {}};
+      run.font = attribute(line, "font") + " " + std::to_string(std::stoi(attribute(line, "size")));
       pages.back().push_back(run);
     } else if (line.starts_with("<char") && !pages.empty() && !pages.back().empty()) {
       const std::size_t from = line.find(" c=\"") + 4;

@@ -23,7 +23,8 @@ std::vector<RenderedPage> render(const PrintStyle& style, const std::vector<std:
   return testing::renderedPages(file, style.orientation == 1);
 }
 
-// The runs of one column, top to bottom, each checked against its slot.
+// The runs of one column, top to bottom, each checked against its slot; every
+// page keeps the scaled Courier of the prologue.
 void expectColumn(const RenderedPage& page, int x, const PrintStyle& style, const std::vector<std::string>& texts,
                   std::size_t firstRun = 0) {
   ASSERT_GE(page.size(), firstRun + texts.size());
@@ -33,6 +34,7 @@ void expectColumn(const RenderedPage& page, int x, const PrintStyle& style, cons
     EXPECT_EQ(run.text, texts[i]);
     EXPECT_EQ(run.x, x);
     EXPECT_EQ(run.y, style.firstRowY - static_cast<int>(i) * style.ySize);
+    EXPECT_EQ(run.font, "Courier " + std::to_string(style.ySize));
   }
 }
 
