@@ -80,6 +80,12 @@ void PrinterLine::drain() {
   TimePoint stuckSince = session_.clock.now();
   std::size_t unsentBefore = buffers.queuedCount() + port_->heldByDevice();
   while (unsentBefore > 0) {
+    // Nothing will ever leave through a device that went away: waiting out
+    // the stop would only hold the program after the job has already failed.
+    if (buffers.vanished()) {
+      buffers.dropQueued();
+      return;
+    }
     waitOnLine(stuckSince + lineStopWait);
     const std::size_t unsent = buffers.queuedCount() + port_->heldByDevice();
     if (unsent < unsentBefore) stuckSince = session_.clock.now();

@@ -76,6 +76,8 @@ class VirtualPrinter {
 
   const std::filesystem::path& link() const { return link_; }
   const std::filesystem::path& jobsDir() const { return jobs_; }
+  // For fault runs: the printer killed or stopped in the middle of a job.
+  void signal(int number) const { ::kill(pid_, number); }
 
   // The bytes received so far, once nothing has come for `quiet` (bounded).
   std::string settledCapture(std::chrono::milliseconds quiet = std::chrono::milliseconds(300)) const {

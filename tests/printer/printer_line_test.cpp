@@ -173,6 +173,18 @@ TEST(PrinterLine, AVanishedDeviceCountsAsDataSetReadyOff) {
   closeChannel(*f.t, {2});
 }
 
+TEST(PrinterLine, ClosingAVanishedDeviceDropsWhatIsQueuedAtOnce) {
+  PrinterFixture f;
+  f.openLine();
+  f.line.setTaking(false);
+  putText(*f.t, 2, "queued");
+  f.line.vanish();
+  closeChannel(*f.t, {2});
+  EXPECT_EQ(f.t.clock.elapsedMs(), 0);
+  EXPECT_EQ(f.line.sent(), "");
+  EXPECT_FALSE(f.line.isOpen());
+}
+
 TEST(PrinterLine, OnlyTheFirstSerialPortExists) {
   PrinterFixture f;
   EXPECT_EQ(failureOf([&] { openChannel(*f.t, "COM2:9600,N,8,1", 2, 512, ChannelMode::randomAccess); }),
