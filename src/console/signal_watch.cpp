@@ -35,6 +35,7 @@ struct SignalShared {
   std::terminate_handler previousTerminate = nullptr;
   struct sigaction previousTerminating[std::size(terminatingSignals)]{};
   struct sigaction previousCrash[std::size(crashSignals)]{};
+  struct sigaction previousPipe {};
 };
 SignalShared shared;
 
@@ -107,11 +108,19 @@ SignalWatch::SignalWatch() {
   for (std::size_t i = 0; i < std::size(crashSignals); ++i) {
     sigaction(crashSignals[i], &crash, &shared.previousCrash[i]);
   }
+  // A reader of the transcript that goes away (`pagewerk | head`) must not
+  // kill the program in the middle of writing a file: the write reports
+  // EPIPE instead and the transcript is dropped, while the work goes on.
+  struct sigaction ignorePipe {};
+  ignorePipe.sa_handler = SIG_IGN;
+  sigemptyset(&ignorePipe.sa_mask);
+  sigaction(SIGPIPE, &ignorePipe, &shared.previousPipe);
   shared.previousTerminate = std::set_terminate(onTerminate);
 }
 
 SignalWatch::~SignalWatch() {
   std::set_terminate(shared.previousTerminate);
+  sigaction(SIGPIPE, &shared.previousPipe, nullptr);
   for (std::size_t i = 0; i < std::size(crashSignals); ++i) {
     sigaction(crashSignals[i], &shared.previousCrash[i], nullptr);
   }

@@ -5,7 +5,7 @@
 // so that a wait for keys ends at once. A crash signal (SIGSEGV, SIGABRT,
 // SIGBUS, SIGFPE, SIGILL) and std::terminate give the terminal back in its
 // original mode (write and tcsetattr, nothing else) before the program dies
-// as it would have without us.
+// as it would have without us. SIGPIPE is ignored while it exists.
 
 #include <termios.h>
 

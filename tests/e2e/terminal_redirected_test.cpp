@@ -2,6 +2,9 @@
 // the screen's characters as a transcript.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <fstream>
 #include <sstream>
@@ -88,6 +91,40 @@ TEST(TerminalRedirected, CtrlCByteBreaksWithoutWaitingForAKey) {
   EXPECT_NE(run.transcript.find("*Break*"), std::string::npos) << run.transcript;
   EXPECT_EQ(run.transcript.find("Hit any key"), std::string::npos) << run.transcript;
   EXPECT_EQ(run.transcript.find(doubleRule(74)), std::string::npos) << run.transcript;
+}
+
+// `pagewerk < keys | head`: once the reader of the transcript has gone, the
+// conversion the keys ask for still runs to its end and the file is whole.
+TEST(TerminalRedirected, AReaderOfTheTranscriptThatHasGoneStopsNoConversion) {
+  TempDir dir;
+  std::string text;
+  for (int i = 1; i <= 3001; ++i) text += "line " + std::to_string(i) + "\r\n";
+  dir.write("REPORT.TXT", text);
+  dir.write("keys", "1\rREPORT.TXT\rREPORT.PS\r1\r5\r");
+  const std::string command = "cd " + shellQuoted(dir.path().string()) + " && LC_ALL=C.UTF-8 PAGEWERK_COM1=" +
+                              shellQuoted((dir.path() / "no-printer").string()) + " exec timeout 10 " +
+                              shellQuoted(PAGEWERK_BINARY) + " < keys 2> errors";
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);  // the reader is gone before the first character
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(ends[1], STDOUT_FILENO);
+    close(ends[1]);
+    // Whatever the test runner ignores, the program starts with the default.
+    std::signal(SIGPIPE, SIG_DFL);
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(ends[1]);
+  int raw = 0;
+  ASSERT_EQ(waitpid(child, &raw, 0), child);
+  ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  const std::string written = dir.read("REPORT.PS");
+  EXPECT_NE(written.find("(line 3001) showline \r\n"), std::string::npos);
+  EXPECT_TRUE(written.ends_with(" showpage \x04\r\n")) << written.size();
 }
 
 // Keys typed at a terminal, screen to a file: the terminal keeps its own line
