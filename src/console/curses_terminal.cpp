@@ -4,8 +4,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -21,7 +23,7 @@ namespace {
 // wait tells them from a lone Esc without making Esc feel slow.
 constexpr int escapeDelayMs = 25;
 
-constexpr const char* tooSmallNotice = "Please make the window at least 80 columns wide and 25 rows high";
+constexpr std::string_view tooSmallNotice = "Please make the window at least 80 columns wide and 25 rows high";
 
 std::string capability(const char* name) {
   char* value = tigetstr(const_cast<char*>(name));
@@ -73,6 +75,27 @@ void makeEveryKeyAKey(int tty) {
   mode.c_lflag &= ~static_cast<tcflag_t>(ISIG | IEXTEN | ICANON | ECHO);
   tcsetattr(tty, TCSANOW, &mode);
   def_prog_mode();
+}
+
+// The notice broken between words, so that it can be read whole in a
+// window far narrower than its one line.
+void showWrapped(std::string_view text, int width, int height) {
+  int row = 0;
+  int column = 0;
+  while (!text.empty() && row < height) {
+    const std::size_t space = text.find(' ');
+    const std::string_view word = text.substr(0, space);
+    text = space == std::string_view::npos ? std::string_view{} : text.substr(space + 1);
+    const int length = static_cast<int>(word.size());
+    if (column > 0 && column + 1 + length > width) {
+      ++row;
+      column = 0;
+      if (row >= height) break;
+    }
+    if (column > 0) ++column;
+    mvaddnstr(row, column, word.data(), std::max(0, std::min(length, width - column)));
+    column += length;
+  }
 }
 
 int millisecondsUntil(TimePoint until) {
@@ -168,7 +191,7 @@ void CursesTerminal::redrawAfterResize() {
   clear();
   if (tooSmall_) {
     curs_set(0);
-    mvaddnstr(0, 0, tooSmallNotice, COLS);
+    showWrapped(tooSmallNotice, COLS, LINES);
     refresh();
     return;
   }

@@ -182,6 +182,16 @@ TEST_F(TerminalScreen, ASmallWindowGetsTheNoticeAndTheScreenComesBackWhenItGrows
   tmux.resize(60, 20);
   ASSERT_TRUE(tmux.waitFor("Please make the window at least 80 columns")) << tmux.text();
   EXPECT_EQ(tmux.text().find("Choice?"), std::string::npos) << tmux.text();
+  // Far narrower, the notice is broken between words and still reads whole.
+  tmux.resize(24, 10);
+  ASSERT_TRUE(tmux.waitFor("rows high")) << tmux.text();
+  std::string notice;
+  for (const std::string& row : tmux.rows()) {
+    if (row.empty()) continue;
+    EXPECT_LE(row.size(), 24u);
+    notice += (notice.empty() ? "" : " ") + row;
+  }
+  EXPECT_EQ(notice, "Please make the window at least 80 columns wide and 25 rows high");
   tmux.resize(80, 25);
   ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
   EXPECT_EQ(firstRows(tmux, menuRows.size()), menuRows) << tmux.text();
