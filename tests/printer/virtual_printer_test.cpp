@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -28,7 +29,8 @@ using namespace std::chrono_literals;
 // Runs the virtual printer for one test and stops it again.
 class VirtualPrinterProcess {
  public:
-  explicit VirtualPrinterProcess(std::vector<std::string> options) {
+  // `environment`: NAME=value settings that replace the test's own.
+  explicit VirtualPrinterProcess(std::vector<std::string> options, std::vector<std::string> environment = {}) {
     int out[2];
     if (::pipe(out) != 0) throw std::runtime_error("pipe");
     std::vector<std::string> args = {VIRTUAL_PRINTER_BINARY};
@@ -40,7 +42,17 @@ class VirtualPrinterProcess {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    const int spawned = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    std::vector<char*> envp;
+    for (auto& setting : environment) envp.push_back(setting.data());
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string_view inherited = *entry;
+      const bool replaced = std::any_of(environment.begin(), environment.end(), [&](const std::string& setting) {
+        return inherited.substr(0, inherited.find('=')) == std::string_view(setting).substr(0, setting.find('='));
+      });
+      if (!replaced) envp.push_back(*entry);
+    }
+    envp.push_back(nullptr);
+    const int spawned = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     if (spawned != 0) throw std::runtime_error("cannot start the virtual printer");
@@ -50,10 +62,13 @@ class VirtualPrinterProcess {
     while (::poll(&watched, 1, 5000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') path_ += c;
     ::close(out[0]);
   }
-  ~VirtualPrinterProcess() {
+  ~VirtualPrinterProcess() { stop(); }
+  void stop() {
+    if (pid_ < 0) return;
     ::kill(pid_, SIGTERM);
     int status = 0;
     ::waitpid(pid_, &status, 0);
+    pid_ = -1;
   }
   const std::string& path() const { return path_; }
 
@@ -63,8 +78,8 @@ class VirtualPrinterProcess {
 };
 
 struct PrinterOnLine {
-  explicit PrinterOnLine(std::vector<std::string> options)
-      : printer(withJobs(std::move(options))), line(printer.path()) {
+  explicit PrinterOnLine(std::vector<std::string> options, std::vector<std::string> environment = {})
+      : printer(withJobs(std::move(options)), std::move(environment)), line(printer.path()) {
     line.openLine();
   }
   ~PrinterOnLine() { closeChannel(line.session, {2}); }
@@ -185,6 +200,28 @@ TEST(VirtualPrinter, ByteThreeAbandonsTheJob) {
   PrinterOnLine p({});
   p.send("/x 1 def\r\x03(ignored) =\r\x04");
   EXPECT_EQ(p.replyUntil("\x04"), flushing + "\x04");
+}
+
+// Jobs killed by byte 3, or left running when the printer stops, leave
+// nothing behind: no half-written PDF, no temporary file of Ghostscript's.
+TEST(VirtualPrinter, StoppedInTheMiddleOfAJobItLeavesNoFilesBehind) {
+  testing::TempDir scratch;
+  PrinterOnLine p({}, {"TMPDIR=" + scratch.path().string()});
+  p.send("%!PS\r/Courier findfont 12 scalefont setfont 72 720 moveto (half) show\r\x03");
+  EXPECT_EQ(p.replyUntil(flushing), flushing);
+  p.send("\x04");
+  EXPECT_EQ(p.replyUntil("\x04"), "\x04");
+  p.send("%!PS\r/Courier findfont 12 scalefont setfont 72 720 moveto (cut off) show showpage\r\x14");
+  EXPECT_EQ(p.replyUntil("\r\n"), "%%[ status: busy; source: serial 25 ]%%\r\n");
+  // Its Ghostscript has had the page and is writing the PDF when the printer stops.
+  std::this_thread::sleep_for(500ms);
+  closeChannel(p.line.session, {2});
+  p.printer.stop();
+  EXPECT_TRUE(std::filesystem::is_empty(p.jobs.path()));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.path()))
+    left.push_back(entry.path().string());
+  EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 TEST(VirtualPrinter, ExitserverWantsThePrintersPassword) {

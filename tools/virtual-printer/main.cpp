@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "line_pacer.hpp"
@@ -36,19 +38,34 @@ void installSignals() {
   ::signal(SIGPIPE, SIG_IGN);
 }
 
-// The prologue lives in a temporary file for the run.
-class TemporaryFile {
+// A directory of the run's own, removed on the way out: it holds the job
+// prologue, and it is the TMPDIR of every job's Ghostscript, whose PDF writer
+// keeps temporary files there that it cannot tidy up when a job abandoned by
+// byte 3 (or left running when we stop) is killed.
+class ScratchDirectory {
  public:
-  explicit TemporaryFile(const std::string& contents) {
-    std::string pattern = "/tmp/virtual-printer-XXXXXX.ps";
-    const int fd = ::mkstemps(pattern.data(), 3);
-    if (fd < 0) throw std::runtime_error("cannot create the prologue file");
+  ScratchDirectory() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/virtual-printer-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a scratch directory");
     path_ = pattern;
+  }
+  ~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  std::string write(const std::string& name, const std::string& contents) const {
+    const std::string path = path_ + "/" + name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot create " + path);
     const bool written = ::write(fd, contents.data(), contents.size()) == static_cast<ssize_t>(contents.size());
     ::close(fd);
-    if (!written) throw std::runtime_error("cannot write the prologue file");
+    if (!written) throw std::runtime_error("cannot write " + path);
+    return path;
   }
-  ~TemporaryFile() { ::unlink(path_.c_str()); }
   const std::string& path() const { return path_; }
 
  private:
@@ -69,7 +86,10 @@ int run(const Options& options) {
   PseudoTerminal line;
   std::optional<SymbolicLink> link;
   if (!options.link.empty()) link.emplace(options.link, line.slavePath());
-  TemporaryFile prologue(jobPrologue(options.password));
+  const ScratchDirectory scratch;
+  const std::string prologue = scratch.write("prologue.ps", jobPrologue(options.password));
+  // Every job's Ghostscript inherits it.
+  ::setenv("TMPDIR", scratch.path().c_str(), 1);
   if (!options.jobsDir.empty()) std::filesystem::create_directories(options.jobsDir);
   int capture = -1;
   if (!options.capture.empty()) {
@@ -79,7 +99,7 @@ int run(const Options& options) {
   std::printf("%s\n", line.slavePath().c_str());
   std::fflush(stdout);
 
-  Printer printer(options, prologue.path());
+  Printer printer(options, prologue);
   LinePacer reading(options.speed), writing(options.speed);
   while (!stopRequested) {
     std::vector<pollfd> watched;

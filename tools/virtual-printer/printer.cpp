@@ -32,6 +32,12 @@ std::string jobPrologue(std::string_view password) {
   return text;
 }
 
+Printer::~Printer() {
+  if (job_) job_->abandon();
+  job_.reset();
+  keepOrDropPdf(false);
+}
+
 void Printer::received(std::string_view bytes) {
   for (char byte : bytes) {
     // The status request is answered at once, even in the middle of a job

@@ -35,6 +35,11 @@ class Printer {
  public:
   Printer(const Options& options, std::string prologuePath)
       : options_(options), prologuePath_(std::move(prologuePath)) {}
+  // Stopped in the middle of a job: its interpreter is killed and its
+  // half-written PDF, which no reader could open, removed.
+  ~Printer();
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
 
   // Bytes that arrived on the line.
   void received(std::string_view bytes);
