@@ -35,9 +35,14 @@ class Channel {
   }
 
   virtual std::string readTextLine() = 0;
-  // The same line into a string the caller keeps, so that a long run of
-  // reads reuses its room instead of making a string per line.
-  virtual void readTextLine(std::string& into) { into = readTextLine(); }
+  // The same line, seen in the channel's own buffer where it lies there, or
+  // put in room, a string the caller keeps: a long run of reads then copies
+  // few lines and makes no string per line. The view lasts until the next
+  // operation on the channel.
+  virtual std::string_view readTextLine(std::string& room) {
+    room = readTextLine();
+    return room;
+  }
   virtual bool atEnd() = 0;
   virtual std::string readBytes(int count) = 0;
   virtual int pendingBytes() { return 0; }

@@ -143,7 +143,9 @@ void putTextLine(Session& session, int channel, std::initializer_list<std::strin
 
 std::string readTextLine(Session& session, int channel) { return openEntry(session, channel).readTextLine(); }
 
-void readTextLine(Session& session, int channel, std::string& into) { openEntry(session, channel).readTextLine(into); }
+std::string_view readTextLine(Session& session, int channel, std::string& room) {
+  return openEntry(session, channel).readTextLine(room);
+}
 
 bool atEnd(Session& session, int channel) { return openEntry(session, channel).atEnd(); }
 

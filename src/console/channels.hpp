@@ -34,7 +34,8 @@ void endLine(Session& session, int channel);
 void putTextLine(Session& session, int channel, std::initializer_list<std::string_view> items);
 
 std::string readTextLine(Session& session, int channel);
-void readTextLine(Session& session, int channel, std::string& into);
+// The line seen in the channel's buffer or put in room; see Channel.
+std::string_view readTextLine(Session& session, int channel, std::string& room);
 bool atEnd(Session& session, int channel);
 std::string readBytes(Session& session, int count, int channel);
 int pendingBytes(Session& session, int channel);

@@ -13,7 +13,7 @@ namespace pagewerk {
 DiskFileChannel::DiskFileChannel(int descriptor, ChannelMode mode, std::string fullPath)
     : descriptor_(descriptor), mode_(mode), fullPath_(std::move(fullPath)) {
   if (mode_ == ChannelMode::input) reader_.emplace(static_cast<ByteSource&>(*this));
-  if (mode_ == ChannelMode::output) pending_.reserve(hostBufferSize);
+  if (mode_ == ChannelMode::output) pending_.resize(hostBufferSize);
 }
 
 DiskFileChannel::~DiskFileChannel() {
@@ -29,11 +29,11 @@ void DiskFileChannel::write(std::string_view bytes) {
     if (!bytes.empty()) raiseFailure(failure::badFileMode);
     return;
   }
-  pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  append(bytes);
   writeBufferedWhenDue();
 }
 
-void DiskFileChannel::writeLineEnd() { write("\r\n"); }
+void DiskFileChannel::writeLineEnd() { write(lineEnd); }
 
 void DiskFileChannel::writeLine(std::initializer_list<std::string_view> items) {
   if (mode_ != ChannelMode::output) {
@@ -41,38 +41,49 @@ void DiskFileChannel::writeLine(std::initializer_list<std::string_view> items) {
     Channel::writeLine(items);
     return;
   }
-  constexpr std::string_view lineEnd = "\r\n";
   std::size_t size = lineEnd.size();
   for (std::string_view item : items) size += item.size();
-  // Grown once for the whole line, then filled item by item.
-  std::size_t at = pending_.size();
-  pending_.resize(at + size);
+  makeRoom(size);
+  char* at = pending_.data() + pendingSize_;
   for (std::string_view item : items) {
-    if (item.empty()) continue;
-    std::memcpy(pending_.data() + at, item.data(), item.size());
+    if (item.empty()) continue;  // an empty view may point nowhere
+    std::memcpy(at, item.data(), item.size());
     at += item.size();
   }
-  std::memcpy(pending_.data() + at, lineEnd.data(), lineEnd.size());
+  std::memcpy(at, lineEnd.data(), lineEnd.size());
+  pendingSize_ += size;
   writeBufferedWhenDue();
+}
+
+// The buffer keeps its room between host writes; a line that does not fit
+// grows it, so that every line is handed on whole as before.
+void DiskFileChannel::makeRoom(std::size_t size) {
+  if (pending_.size() - pendingSize_ < size) pending_.resize(pendingSize_ + size);
+}
+
+void DiskFileChannel::append(std::string_view bytes) {
+  if (bytes.empty()) return;
+  makeRoom(bytes.size());
+  std::memcpy(pending_.data() + pendingSize_, bytes.data(), bytes.size());
+  pendingSize_ += bytes.size();
 }
 
 // The first unit replaces the old contents at once; after that the host gets
 // the bytes a large buffer at a time.
 void DiskFileChannel::writeBufferedWhenDue() {
   const std::size_t due = replacePending_ ? bufferUnit : hostBufferSize;
-  if (pending_.size() >= due) writeBuffered();
+  if (pendingSize_ >= due) writeBuffered();
 }
 
 std::string DiskFileChannel::readTextLine() {
-  std::string line;
-  readTextLine(line);
-  return line;
+  std::string room;
+  return std::string(readTextLine(room));
 }
 
-void DiskFileChannel::readTextLine(std::string& into) {
+std::string_view DiskFileChannel::readTextLine(std::string& room) {
   if (mode_ == ChannelMode::output) raiseFailure(failure::inputPastEnd);
   if (mode_ == ChannelMode::binary) raiseFailure(failure::badFileMode);
-  reader_->readLine(into);
+  return reader_->viewLine(room);
 }
 
 bool DiskFileChannel::atEnd() {
@@ -119,8 +130,8 @@ void DiskFileChannel::discardOldContents() {
 void DiskFileChannel::writeBuffered() {
   if (replacePending_) discardOldContents();
   std::size_t written = 0;
-  while (written < pending_.size()) {
-    const ssize_t done = ::write(descriptor_, pending_.data() + written, pending_.size() - written);
+  while (written < pendingSize_) {
+    const ssize_t done = ::write(descriptor_, pending_.data() + written, pendingSize_ - written);
     if (done >= 0) {
       written += static_cast<std::size_t>(done);
       continue;
@@ -131,15 +142,16 @@ void DiskFileChannel::writeBuffered() {
     if (number == failure::diskFull) {
       // The bytes that did not fit are lost and the file is closed; the
       // channel's entry goes with it.
-      pending_.clear();
+      pendingSize_ = 0;
       ::close(descriptor_);
       descriptor_ = -1;
     } else {
-      pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(written));
+      std::memmove(pending_.data(), pending_.data() + written, pendingSize_ - written);
+      pendingSize_ -= written;
     }
     raiseFailure(number);
   }
-  pending_.clear();
+  pendingSize_ = 0;
 }
 
 void DiskFileChannel::releaseFile() {

@@ -22,6 +22,7 @@ class DiskFileChannel final : public Channel, private ByteSource {
  public:
   static constexpr std::size_t bufferUnit = 512;
   static constexpr std::size_t hostBufferSize = 64 * 1024;
+  static constexpr std::string_view lineEnd = "\r\n";
 
   // Takes the descriptor of a file opened for the mode (without truncation
   // for output: the old contents go at the first written unit).
@@ -37,7 +38,7 @@ class DiskFileChannel final : public Channel, private ByteSource {
   void writeLineEnd() override;
   void writeLine(std::initializer_list<std::string_view> items) override;
   std::string readTextLine() override;
-  void readTextLine(std::string& into) override;
+  std::string_view readTextLine(std::string& room) override;
   bool atEnd() override;
   std::string readBytes(int count) override;
   // Writes what is buffered and closes the file. On a full disk (61) the file
@@ -47,6 +48,8 @@ class DiskFileChannel final : public Channel, private ByteSource {
 
  private:
   std::size_t readSome(char* into, std::size_t capacity) override;
+  void makeRoom(std::size_t size);
+  void append(std::string_view bytes);
   void writeBuffered();
   void writeBufferedWhenDue();
   void discardOldContents();
@@ -56,7 +59,9 @@ class DiskFileChannel final : public Channel, private ByteSource {
   ChannelMode mode_;
   std::string fullPath_;
   std::optional<TextReader> reader_;  // input mode
-  std::vector<char> pending_;         // output mode: bytes not yet handed to the host
+  // Output mode: the first pendingSize_ bytes are not yet handed to the host.
+  std::vector<char> pending_;
+  std::size_t pendingSize_ = 0;
   bool replacePending_ = true;        // output mode
   bool moreData_ = true;              // binary mode
 };

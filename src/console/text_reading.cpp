@@ -22,11 +22,20 @@ const char* nextRuleByte(const char* from, const char* end) {
 }  // namespace
 
 bool TextReader::refill() {
-  if (ended_) return false;
-  position_ = 0;
-  filled_ = source_.readSome(buffer_.data(), buffer_.size());
-  if (filled_ == 0) ended_ = true;
-  return filled_ > 0;
+  while (!ended_) {
+    position_ = 0;
+    filled_ = source_.readSome(buffer_.data(), buffer_.size());
+    if (filled_ == 0) {
+      ended_ = true;
+      return false;
+    }
+    if (lineFeedOwed_) {
+      lineFeedOwed_ = false;
+      if (buffer_[0] == lineFeed) position_ = 1;
+    }
+    if (position_ < filled_) return true;
+  }
+  return false;
 }
 
 int TextReader::peek() {
@@ -51,6 +60,31 @@ std::string TextReader::readLine() {
 
 void TextReader::readLine(std::string& line) {
   if (atEnd()) raiseFailure(failure::inputPastEnd);
+  gatherLine(line);
+}
+
+std::string_view TextReader::viewLine(std::string& room) {
+  if (atEnd()) raiseFailure(failure::inputPastEnd);
+  const char* const start = buffer_.data() + position_;
+  const char* const end = buffer_.data() + filled_;
+  const char* const rule = nextRuleByte(start, end);
+  if (rule == end || *rule != carriageReturn) {
+    // A line that runs past the buffer, or meets a byte 0, 26 or a lone line
+    // feed on the way, is gathered by the rules.
+    gatherLine(room);
+    return room;
+  }
+  position_ = static_cast<std::size_t>(rule + 1 - buffer_.data());
+  if (position_ < filled_) {
+    if (buffer_[position_] == lineFeed) take();
+  } else {
+    // Refilling now would overwrite the line; the next fill settles it.
+    lineFeedOwed_ = true;
+  }
+  return {start, static_cast<std::size_t>(rule - start)};
+}
+
+void TextReader::gatherLine(std::string& line) {
   line.clear();
   for (;;) {
     if (position_ == filled_ && !refill()) return;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pagewerk {
@@ -30,6 +31,10 @@ class TextReader {
   std::string readLine();
   // The same, into a string whose room is reused.
   void readLine(std::string& line);
+  // The same line, seen where it stands in the read buffer when it lies there
+  // whole, so that most lines of a long file are never copied; otherwise
+  // gathered in room. The view lasts until the next call on the reader.
+  std::string_view viewLine(std::string& room);
   // count bytes unchanged (0 and 13 too); failure 62 when the end comes first.
   std::string readBytes(std::size_t count);
 
@@ -38,12 +43,16 @@ class TextReader {
   int peek();  // the next byte, or endOfInput (which then stays)
   void take() { ++position_; }
   bool refill();
+  void gatherLine(std::string& line);
 
   ByteSource& source_;
   std::vector<char> buffer_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   bool ended_ = false;
+  // A line ended by the last byte of a fill, a carriage return: a line feed
+  // at the start of the next fill still belongs to it.
+  bool lineFeedOwed_ = false;
 };
 
 }  // namespace pagewerk

@@ -8,12 +8,12 @@ namespace pagewerk {
 
 bool ChannelLineSource::atEnd() { return pagewerk::atEnd(session_, channel_); }
 
-void ChannelLineSource::readLine(std::string& into) {
+std::string_view ChannelLineSource::readLine(std::string& room) {
   // A conversion never waits for a key, so this is where SIGTERM or a closed
   // terminal is noticed: the program ends at the next line, its output
   // flushed, instead of writing on through a file of any size first.
   if (session_.terminal.terminationRequested()) raiseEnding(Failure::Kind::signal);
-  readTextLine(session_, channel_, into);
+  return readTextLine(session_, channel_, room);
 }
 
 void ChannelLineSink::line(std::initializer_list<std::string_view> items) {

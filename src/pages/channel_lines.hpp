@@ -17,7 +17,7 @@ class ChannelLineSource final : public LineSource {
  public:
   ChannelLineSource(Session& session, int channel) : session_(session), channel_(channel) {}
   bool atEnd() override;
-  void readLine(std::string& into) override;
+  std::string_view readLine(std::string& room) override;
 
  private:
   Session& session_;

@@ -12,10 +12,13 @@ namespace {
 
 constexpr char backslash = '\\';
 constexpr char tab = '\t';
+constexpr char formFeed = '\f';
 constexpr std::size_t tabBlanks = static_cast<std::size_t>(tabWidth);
 
-// The bytes that preparation changes.
-const char* nextChanged(const char* from, const char* end) { return findFirstOf<backslash, '(', ')', tab>(from, end); }
+// The bytes that preparation changes, and the form feed, which it leaves but notes.
+const char* nextNoted(const char* from, const char* end) {
+  return findFirstOf<backslash, '(', ')', tab, formFeed>(from, end);
+}
 constexpr bool changed(char byte) { return byte == backslash || byte == '(' || byte == ')' || byte == tab; }
 
 // Where the changed bytes of a line stand, found in one forward search and
@@ -27,13 +30,18 @@ struct ChangedBytes {
   std::array<std::size_t, keptPositions> positions;
   std::size_t found = 0;
   std::size_t growth = 0;  // one byte per escape, seven per tab
+  bool formFeed = false;
 };
 
 ChangedBytes findChanged(std::string_view text) {
   ChangedBytes changes;
   const char* const begin = text.data();
   const char* const end = begin + text.size();
-  for (const char* at = nextChanged(begin, end); at != end; at = nextChanged(at + 1, end)) {
+  for (const char* at = nextNoted(begin, end); at != end; at = nextNoted(at + 1, end)) {
+    if (*at == formFeed) {
+      changes.formFeed = true;
+      continue;
+    }
     if (changes.found < keptPositions) changes.positions[changes.found] = static_cast<std::size_t>(at - begin);
     ++changes.found;
     changes.growth += *at == tab ? tabBlanks - 1 : 1;
@@ -128,12 +136,12 @@ void prepareLine(std::string& text) {
   fillPrepared(text.data(), size, text.data(), changes);
 }
 
-void prepareLine(std::string& text, std::string& spare) {
+PreparedLine prepareLine(std::string_view text, std::string& room) {
   const ChangedBytes changes = findChanged(text);
-  if (changes.found == 0) return;
-  spare.resize(text.size() + changes.growth);
-  fillPrepared(text.data(), text.size(), spare.data(), changes);
-  text.swap(spare);
+  if (changes.found == 0) return {text, changes.formFeed};
+  room.resize(text.size() + changes.growth);
+  fillPrepared(text.data(), text.size(), room.data(), changes);
+  return {room, changes.formFeed};
 }
 
 }  // namespace pagewerk

@@ -17,10 +17,17 @@ void expandTabs(std::string& text, int count);
 // The fixed preparation of a line as read: backslashes first, so that the
 // backslashes put before parentheses are not doubled, then parentheses, then tabs.
 void prepareLine(std::string& text);
-// The same, with spare as room for the prepared form: a line that changes is
-// prepared into spare and the two strings trade places, so that a caller who
-// keeps both reuses their room from line to line and a line that does not
-// change is not copied at all.
-void prepareLine(std::string& text, std::string& spare);
+
+// A line as the page stream takes it: prepared, and whether it holds a form
+// feed, where the stream cuts it. The search for the changed bytes notes the
+// form feeds on the way, so that the stream need not look at the line again.
+struct PreparedLine {
+  std::string_view text;
+  bool holdsFormFeed;
+};
+// The same preparation without copying a line that does not change: text
+// itself when none of its bytes changes, otherwise its prepared form in room
+// (whose space is reused from line to line). text must not lie in room.
+PreparedLine prepareLine(std::string_view text, std::string& room);
 
 }  // namespace pagewerk

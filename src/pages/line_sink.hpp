@@ -15,9 +15,10 @@ class LineSource {
   virtual ~LineSource() = default;
   // True when no more bytes can be read; tested before every read.
   virtual bool atEnd() = 0;
-  // The next text line as read, without its line end, into a string the
-  // stream keeps from line to line.
-  virtual void readLine(std::string& into) = 0;
+  // The next text line as read, without its line end: seen in the source's
+  // own buffer, or put in room, a string the stream keeps from line to line.
+  // The view lasts until the next call on the source.
+  virtual std::string_view readLine(std::string& room) = 0;
 };
 
 class LineSink {

@@ -70,21 +70,19 @@ class PageStream {
   StreamStep lineStep() {
     if (inputDone()) return StreamStep::streamEnd;
     if (carriedEmpty()) {
-      // The stream keeps two buffers whose room is reused from line to line.
-      input_.readLine(carriedText_);
-      prepareLine(carriedText_, spareText_);
-      carriedStart_ = 0;
+      const PreparedLine prepared = prepareLine(input_.readLine(readRoom_), preparedRoom_);
+      carried_ = prepared.text;
+      carriedFormFeed_ = prepared.holdsFormFeed;
     }
-    const std::string_view carried = std::string_view(carriedText_).substr(carriedStart_);
-    const std::size_t feed = carried.find(formFeed);
+    const std::size_t feed = carriedFormFeed_ ? carried_.find(formFeed) : std::string_view::npos;
     std::string_view pieceText;
     if (feed != std::string_view::npos) {
-      pieceText = carried.substr(0, feed);
-      carriedStart_ += feed + 1;
+      pieceText = carried_.substr(0, feed);
+      carried_.remove_prefix(feed + 1);
       rowY_ = style_.lastRowY;
     } else {
-      pieceText = carried;
-      carriedStart_ = carriedText_.size();
+      pieceText = carried_;
+      carried_ = {};
     }
     output_.line({"(", pieceText, ") showline "});
     output_.textLineWritten(pieceText);
@@ -111,17 +109,20 @@ class PageStream {
     return StreamStep::close;
   }
 
-  // What is left of the current line sits behind carriedStart_, so that a line
-  // with many form feeds is cut into pieces without moving its bytes.
-  bool carriedEmpty() const { return carriedStart_ >= carriedText_.size(); }
+  // What is left of the current line, seen where it lies: in the source's
+  // buffer or in one of the two rooms, which are reused from line to line. A
+  // line with many form feeds is cut into pieces without moving its bytes,
+  // and the source is not called while a piece is left, so the view holds.
+  bool carriedEmpty() const { return carried_.empty(); }
   bool inputDone() { return carriedEmpty() && input_.atEnd(); }
 
   const PrintStyle& style_;
   LineSource& input_;
   LineSink& output_;
-  std::string carriedText_;
-  std::string spareText_;
-  std::size_t carriedStart_ = 0;
+  std::string readRoom_;
+  std::string preparedRoom_;
+  std::string_view carried_;
+  bool carriedFormFeed_ = false;
   std::int16_t columnX_ = firstColumnX;
   std::int16_t rowY_ = 0;
 };

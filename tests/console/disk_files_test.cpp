@@ -65,6 +65,9 @@ TEST(TextReading, LineEndsCtrlZAndNuls) {
       {"a NUL between CR and LF", bytes({'a', 13, 0, 10, 'b', 13}), {"a", "\nb"}},
       {"a line longer than the host buffer", longRun + "\r" + "z", {longRun, "z"}},
       {"CR LF split across host reads", toBufferEdge + "\r\nz", {toBufferEdge, "z"}},
+      {"CR CR split across host reads", toBufferEdge + "\r\rz", {toBufferEdge, "", "z"}},
+      {"byte 26 after a CR that ends a host read", toBufferEdge + "\r\x1A\r\n", {toBufferEdge}},
+      {"line feeds after a CR that ends a host read", toBufferEdge + "\r\n\nz", {toBufferEdge, "\nz"}},
   };
   for (const ReadingCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -28,9 +28,12 @@ class Lines final : public LineSource {
  public:
   explicit Lines(const std::vector<std::string>& lines) : lines_(lines) {}
   bool atEnd() override { return next_ == lines_.size(); }
-  void readLine(std::string& into) override {
+  std::string_view readLine(std::string& room) override {
     check(!atEnd());
-    into = lines_[next_++];
+    const std::string& line = lines_[next_++];
+    if (next_ % 2 == 0) return line;
+    room = line;
+    return room;
   }
 
  private:

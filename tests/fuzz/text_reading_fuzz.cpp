@@ -1,7 +1,7 @@
 // The reading rules over random bytes, delivered in random pieces: every line
 // comes from the bytes before the first 26, holds no byte 0 and no byte 26,
 // the lines together are never longer than those bytes, and once at the end
-// the reader stays there.
+// the reader stays there. Lines seen in the read buffer are the same lines.
 
 #include <algorithm>
 #include <cstdint>
@@ -45,6 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   PieceSource source(bytes, piece);
   TextReader reader(source);
+  // The same bytes in other pieces, read by views: the same lines.
+  PieceSource viewedSource(bytes, 1 + data[0] / 16 % 16);
+  TextReader viewed(viewedSource);
+  std::string room;
   std::size_t delivered = 0;
   std::size_t lines = 0;
   while (!reader.atEnd()) {
@@ -54,8 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     delivered += line.size();
     check(delivered <= readable);
     check(++lines <= readable);  // every line uses up at least one byte
+    check(!viewed.atEnd());
+    check(viewed.viewLine(room) == line);
   }
   check(reader.atEnd());
+  check(viewed.atEnd());
   bool refused = false;
   try {
     reader.readLine();

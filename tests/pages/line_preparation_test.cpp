@@ -72,9 +72,10 @@ TEST(LinePreparation, PrepareLineIsTheThreeEscapesThenTheTabs) {
 }
 
 // Lines with more changed bytes than the fill keeps positions for, and the
-// form with spare room, which must give the same bytes whatever the spare held.
+// form with room of its own, which must give the same bytes whatever the room
+// held, and tell the form feeds that preparation leaves in place.
 TEST(LinePreparation, LongLinesAndTheAppendingFormAgree) {
-  std::vector<std::string> lines = {"", "plain", "(\\t)"};
+  std::vector<std::string> lines = {"", "plain", "(\\t)", "page\fbreak", "\f(\f)"};
   std::string many;
   for (int i = 0; i < 300; ++i) many += (i % 7 == 0) ? "\t" : (i % 3 == 0) ? "(" : (i % 5 == 0) ? "\\" : "ab";
   lines.push_back(many);
@@ -84,10 +85,10 @@ TEST(LinePreparation, LongLinesAndTheAppendingFormAgree) {
     const std::string expected = widenedByReplacement(
         escapedByInsertion(escapedByInsertion(escapedByInsertion(line, '\\'), '('), ')'), 8);
     EXPECT_EQ(prepared(line), expected);
-    std::string text = line;
-    std::string spare = "left over from an earlier, longer line";
-    prepareLine(text, spare);
-    EXPECT_EQ(text, expected);
+    std::string room = "left over from an earlier, longer line";
+    const PreparedLine viewed = prepareLine(line, room);
+    EXPECT_EQ(viewed.text, expected);
+    EXPECT_EQ(viewed.holdsFormFeed, line.find('\f') != std::string::npos);
   }
 }
 

@@ -20,12 +20,16 @@ class ScriptedLines final : public LineSource {
  public:
   explicit ScriptedLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
   bool atEnd() override { return next_ == lines_.size(); }
-  void readLine(std::string& into) override {
+  std::string_view readLine(std::string& room) override {
     if (atEnd()) {
       ADD_FAILURE() << "a line was read at the end of the input";
-      return;
+      return {};
     }
-    into = lines_[next_++];
+    // Every other line through the room, so that both ways of handing out a line are streamed.
+    const std::string& line = lines_[next_++];
+    if (next_ % 2 == 0) return line;
+    room = line;
+    return room;
   }
 
  private:
