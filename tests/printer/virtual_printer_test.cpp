@@ -164,6 +164,20 @@ TEST(VirtualPrinter, AJobThatPrintsNothingLeavesNoPdf) {
   EXPECT_NE(pdfText(p.jobs.path() / "job-1.pdf").find("paper"), std::string::npos);
 }
 
+// A second run into the same directory (make run again) keeps the first
+// run's PDFs and numbers its own on from the highest.
+TEST(VirtualPrinter, PdfsAlreadyInTheJobsDirectoryStay) {
+  PrinterOnLine p({});
+  p.jobs.write("job-1.pdf", "earlier run");
+  p.jobs.write("job-7.pdf", "earlier run");
+  p.jobs.write("job-x.pdf", "not a job's");
+  p.send("%!PS\r/Courier findfont 12 scalefont setfont 72 720 moveto (paper) show showpage\r\x04");
+  EXPECT_EQ(p.replyUntil("\x04"), "\x04");
+  EXPECT_EQ(p.jobs.read("job-1.pdf"), "earlier run");
+  EXPECT_EQ(p.jobs.read("job-7.pdf"), "earlier run");
+  EXPECT_NE(pdfText(p.jobs.path() / "job-8.pdf").find("paper"), std::string::npos);
+}
+
 TEST(VirtualPrinter, AnErrorIsReportedAndTheRestOfTheJobFlushed) {
   PrinterOnLine p({});
   p.send("foo\r(not run) =\r\x04");

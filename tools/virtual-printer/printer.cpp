@@ -1,10 +1,29 @@
 #include "printer.hpp"
 
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
+#include <system_error>
 
 namespace virtual_printer {
 
 namespace {
+// The highest N of the job-N.pdf files in a directory, 0 when there is none.
+int highestJobNumber(const std::string& directory) {
+  int highest = 0;
+  std::error_code failed;
+  for (std::filesystem::directory_iterator entry(directory, failed), end; !failed && entry != end;
+       entry.increment(failed)) {
+    const std::string name = entry->path().filename().string();
+    constexpr std::string_view prefix = "job-", suffix = ".pdf";
+    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix)) continue;
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    highest = std::max(highest, std::stoi(digits));
+  }
+  return highest;
+}
+
 bool isBlank(char byte) {
   return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n' || byte == '\f' || byte == '\0';
 }
@@ -178,8 +197,10 @@ void Printer::keepOrDropPdf(bool complete) {
   std::error_code ignored;
   if (complete && pagesInJob_ > 0) {
     ++printedCount_;
-    std::filesystem::rename(pdfInProgress_, options_.jobsDir + "/job-" + std::to_string(printedCount_) + ".pdf",
-                            ignored);
+    // Numbered on from what is already there: the PDFs of an earlier run
+    // into the same directory are paper too, and stay.
+    const int number = highestJobNumber(options_.jobsDir) + 1;
+    std::filesystem::rename(pdfInProgress_, options_.jobsDir + "/job-" + std::to_string(number) + ".pdf", ignored);
   } else {
     std::filesystem::remove(pdfInProgress_, ignored);
   }

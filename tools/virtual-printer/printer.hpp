@@ -52,7 +52,8 @@ class Printer {
   std::string& replies() { return replies_; }
   std::string& burst() { return burst_; }
   int jobsRun() const { return jobCount_; }
-  // Jobs that printed at least one page: job-1.pdf up to job-N.pdf.
+  // Jobs of this run that printed at least one page, each kept as the next
+  // job-N.pdf after the highest one already in the jobs directory.
   int jobsPrinted() const { return printedCount_; }
 
  private:
