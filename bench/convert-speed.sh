@@ -11,7 +11,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+build=$(cd "${1:-$root/build}" && pwd)
 binary=$build/pagewerk
 runs=${BENCH_RUNS:-5}
 [ -x "$binary" ] || { echo "no $binary: run 'make build' first" >&2; exit 1; }
