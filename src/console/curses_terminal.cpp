@@ -125,6 +125,16 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::unique_ptr<SignalWatch
     return nullptr;
   }
   set_term(host.handle);
+  // A terminal that cannot place the cursor (TERM=dumb, an editor's shell
+  // buffer) would show the screen as one run-on line: it gets the transcript.
+  if (capability("cup").empty()) {
+    endwin();
+    delscreen(host.handle);
+    std::fclose(host.input);
+    std::fclose(host.output);
+    tcsetattr(ends.input, TCSANOW, &original);
+    return nullptr;
+  }
   raw();
   noecho();
   nonl();

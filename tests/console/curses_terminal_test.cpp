@@ -149,6 +149,16 @@ TEST_F(CursesTerminalTest, NoKeyBeforeTheDeadline) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
 }
 
+TEST_F(CursesTerminalTest, ATerminalThatCannotPlaceTheCursorIsNotDriven) {
+  auto signals = std::make_unique<SignalWatch>();
+  EXPECT_EQ(CursesTerminal::open(signals, CursesEnds{pty.slave(), pty.slave(), "dumb"}), nullptr);
+  // The caller keeps the signal watch for the transcript, and the mode is as it was.
+  EXPECT_NE(signals, nullptr);
+  const termios after = pty.mode();
+  EXPECT_EQ(after.c_lflag, original.c_lflag);
+  EXPECT_EQ(after.c_iflag, original.c_iflag);
+}
+
 TEST_F(CursesTerminalTest, SmallWindowShowsTheNoticeUntilItGrows) {
   pty.setSize(60, 20);
   openTerminal();
