@@ -15,7 +15,10 @@ namespace pagewerk {
 namespace {
 
 constexpr int terminatingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int crashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// SIGQUIT too: it comes only from outside (Ctrl-\ is a key here) and dumps core.
+constexpr int crashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
+// Signals a write can raise: ignored, the write fails instead.
+constexpr int writeSignals[] = {SIGPIPE, SIGXFSZ};
 constexpr std::size_t leaveCapacity = 128;
 
 // The one piece of process-wide state in the program, and unavoidably so: a
@@ -35,7 +38,7 @@ struct SignalShared {
   std::terminate_handler previousTerminate = nullptr;
   struct sigaction previousTerminating[std::size(terminatingSignals)]{};
   struct sigaction previousCrash[std::size(crashSignals)]{};
-  struct sigaction previousPipe {};
+  struct sigaction previousWrite[std::size(writeSignals)]{};
 };
 SignalShared shared;
 
@@ -110,17 +113,23 @@ SignalWatch::SignalWatch() {
   }
   // A reader of the transcript that goes away (`pagewerk | head`) must not
   // kill the program in the middle of writing a file: the write reports
-  // EPIPE instead and the transcript is dropped, while the work goes on.
-  struct sigaction ignorePipe {};
-  ignorePipe.sa_handler = SIG_IGN;
-  sigemptyset(&ignorePipe.sa_mask);
-  sigaction(SIGPIPE, &ignorePipe, &shared.previousPipe);
+  // EPIPE instead and the transcript is dropped, while the work goes on. A
+  // file that reaches the size limit (ulimit -f) fails its write with EFBIG,
+  // which is a full disk to the program, instead of dumping core.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (std::size_t i = 0; i < std::size(writeSignals); ++i) {
+    sigaction(writeSignals[i], &ignore, &shared.previousWrite[i]);
+  }
   shared.previousTerminate = std::set_terminate(onTerminate);
 }
 
 SignalWatch::~SignalWatch() {
   std::set_terminate(shared.previousTerminate);
-  sigaction(SIGPIPE, &shared.previousPipe, nullptr);
+  for (std::size_t i = 0; i < std::size(writeSignals); ++i) {
+    sigaction(writeSignals[i], &shared.previousWrite[i], nullptr);
+  }
   for (std::size_t i = 0; i < std::size(crashSignals); ++i) {
     sigaction(crashSignals[i], &shared.previousCrash[i], nullptr);
   }

@@ -3,9 +3,10 @@
 // SIGINT, SIGTERM and SIGHUP ask the program to end through its normal way
 // out: the handler only notes the signal and writes a byte to a wake-up pipe,
 // so that a wait for keys ends at once. A crash signal (SIGSEGV, SIGABRT,
-// SIGBUS, SIGFPE, SIGILL) and std::terminate give the terminal back in its
-// original mode (write and tcsetattr, nothing else) before the program dies
-// as it would have without us. SIGPIPE is ignored while it exists.
+// SIGBUS, SIGFPE, SIGILL, SIGQUIT) and std::terminate give the terminal back
+// in its original mode (write and tcsetattr, nothing else) before the program
+// dies as it would have without us. SIGPIPE and SIGXFSZ are ignored while it
+// exists, so that a write that raises them fails instead.
 
 #include <termios.h>
 

@@ -127,6 +127,24 @@ TEST(TerminalRedirected, AReaderOfTheTranscriptThatHasGoneStopsNoConversion) {
   EXPECT_TRUE(written.ends_with(" showpage \x04\r\n")) << written.size();
 }
 
+// A file that reaches the size limit (ulimit -f) is a full disk: the fatal
+// report, exit status 0, not a core dump.
+TEST(TerminalRedirected, TheFileSizeLimitIsAFullDisk) {
+  TempDir dir;
+  std::string text;
+  for (int i = 1; i <= 6000; ++i) text += "line " + std::to_string(i) + "\r\n";
+  dir.write("REPORT.TXT", text);
+  dir.write("keys", "1\rREPORT.TXT\rREPORT.PS\r1\r5\r");
+  const std::string command = "cd " + shellQuoted(dir.path().string()) + " && ulimit -f 64 && LC_ALL=C.UTF-8 PAGEWERK_COM1=" +
+                              shellQuoted((dir.path() / "no-printer").string()) + " timeout 10 " +
+                              shellQuoted(PAGEWERK_BINARY) + " < keys > transcript 2> errors";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  EXPECT_NE(dir.read("transcript").find("Disk full in line 0 of module PAGEWERK"), std::string::npos)
+      << dir.read("transcript");
+}
+
 // Keys typed at a terminal, screen to a file: the terminal keeps its own line
 // editing and echo, and the file gets the transcript.
 TEST(TerminalRedirected, OutputToAFileWithKeysFromTheTerminal) {

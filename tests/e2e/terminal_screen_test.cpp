@@ -216,7 +216,7 @@ TEST_F(TerminalScreen, AltWithALetterRingsTheBellAndEscDoesNot) {
 // Terminating signals end the program its normal way; crash signals put the
 // terminal back from the handler and then kill the program as they would.
 TEST_F(TerminalScreen, SignalsGiveTheTerminalBack) {
-  for (const char* signal : {"TERM", "HUP", "INT", "SEGV", "ABRT", "BUS", "FPE", "ILL"}) {
+  for (const char* signal : {"TERM", "HUP", "INT", "SEGV", "ABRT", "BUS", "FPE", "ILL", "QUIT"}) {
     SCOPED_TRACE(signal);
     TmuxScreen screen;
     auto environment = programEnvironment(screen);
