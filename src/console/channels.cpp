@@ -70,6 +70,8 @@ void closeOne(Session& session, int number) {
 
 }  // namespace
 
+Channel& openChannelEntry(Session& session, int channel) { return openEntry(session, channel); }
+
 int freeChannel(Session& session) {
   for (int number = ChannelTable::lowest; number <= ChannelTable::highest; ++number) {
     if (!session.channels.find(number)) return number;

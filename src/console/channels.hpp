@@ -33,6 +33,11 @@ void endLine(Session& session, int channel);
 // putText of each item, then endLine, in one call to the channel.
 void putTextLine(Session& session, int channel, std::initializer_list<std::string_view> items);
 
+// The open channel with that number (failure 52 when none is): for a reader
+// of a long run of lines that is never closed while it reads, so that the
+// number is looked up once instead of per line.
+Channel& openChannelEntry(Session& session, int channel);
+
 std::string readTextLine(Session& session, int channel);
 // The line seen in the channel's buffer or put in room; see Channel.
 std::string_view readTextLine(Session& session, int channel, std::string& room);

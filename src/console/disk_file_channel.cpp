@@ -1,5 +1,6 @@
 #include "console/disk_file_channel.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,7 +63,7 @@ void DiskFileChannel::makeRoom(std::size_t size) {
 }
 
 void DiskFileChannel::append(std::string_view bytes) {
-  if (bytes.empty()) return;
+  if (bytes.empty()) return;  // an empty view may point nowhere
   makeRoom(bytes.size());
   std::memcpy(pending_.data() + pendingSize_, bytes.data(), bytes.size());
   pendingSize_ += bytes.size();
@@ -122,8 +123,13 @@ std::size_t DiskFileChannel::readSome(char* into, std::size_t capacity) {
   }
 }
 
+// A file that is already empty is left alone: truncating it changes nothing
+// here, but on ext4 it marks the file as replaced, and closing it then starts
+// writing all of it back to the disk at once, while the program waits.
 void DiskFileChannel::discardOldContents() {
-  if (::ftruncate(descriptor_, 0) != 0) raiseHostError(errno, HostAccess::write);
+  struct stat status {};
+  if (::fstat(descriptor_, &status) != 0) raiseHostError(errno, HostAccess::write);
+  if (status.st_size != 0 && ::ftruncate(descriptor_, 0) != 0) raiseHostError(errno, HostAccess::write);
   replacePending_ = false;
 }
 

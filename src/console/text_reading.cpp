@@ -11,7 +11,7 @@ namespace {
 
 constexpr char carriageReturn = 13;
 constexpr char lineFeed = 10;
-constexpr char endOfFileMark = 26;
+constexpr char endOfFileMark = TextReader::endOfFileMark;
 
 // The bytes that any rule looks at; every other byte is copied as it is,
 // a whole run at a time.
@@ -49,8 +49,6 @@ int TextReader::peek() {
   }
   return static_cast<unsigned char>(next);
 }
-
-bool TextReader::atEnd() { return peek() == endOfInput; }
 
 std::string TextReader::readLine() {
   std::string line;

@@ -22,11 +22,17 @@ class ByteSource {
 class TextReader {
  public:
   static constexpr std::size_t bufferSize = 64 * 1024;
+  // The byte that ends the readable contents of a text file.
+  static constexpr char endOfFileMark = 26;
 
   explicit TextReader(ByteSource& source) : source_(source), buffer_(bufferSize) {}
 
   // No further byte can be delivered: the file is exhausted or the next byte is 26.
-  bool atEnd();
+  // Asked before every line, so the common answer costs two comparisons here.
+  bool atEnd() {
+    if (position_ < filled_ && buffer_[position_] != endOfFileMark) return false;
+    return peek() == endOfInput;
+  }
   // The next line by the rules; failure 62 when the end is already reached.
   std::string readLine();
   // The same, into a string whose room is reused.

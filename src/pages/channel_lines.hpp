@@ -11,17 +11,20 @@
 
 namespace pagewerk {
 
+class Channel;
 class Session;
 
+// The channel must stay open while the stream reads it: it is looked up
+// once, when the source is made.
 class ChannelLineSource final : public LineSource {
  public:
-  ChannelLineSource(Session& session, int channel) : session_(session), channel_(channel) {}
+  ChannelLineSource(Session& session, int channel);
   bool atEnd() override;
   std::string_view readLine(std::string& room) override;
 
  private:
   Session& session_;
-  int channel_;
+  Channel& channel_;
 };
 
 class ChannelLineSink : public LineSink {

@@ -139,9 +139,12 @@ void prepareLine(std::string& text) {
 PreparedLine prepareLine(std::string_view text, std::string& room) {
   const ChangedBytes changes = findChanged(text);
   if (changes.found == 0) return {text, changes.formFeed};
-  room.resize(text.size() + changes.growth);
+  // The room only grows, so that a line shorter than the last one is not
+  // preceded by the string filling its new size with zeros.
+  const std::size_t size = text.size() + changes.growth;
+  if (room.size() < size) room.resize(size);
   fillPrepared(text.data(), text.size(), room.data(), changes);
-  return {room, changes.formFeed};
+  return {std::string_view(room).substr(0, size), changes.formFeed};
 }
 
 }  // namespace pagewerk

@@ -26,8 +26,9 @@ struct PreparedLine {
   bool holdsFormFeed;
 };
 // The same preparation without copying a line that does not change: text
-// itself when none of its bytes changes, otherwise its prepared form in room
-// (whose space is reused from line to line). text must not lie in room.
+// itself when none of its bytes changes, otherwise its prepared form at the
+// start of room (whose space is reused from line to line, so room may hold
+// more bytes than the view). text must not lie in room.
 PreparedLine prepareLine(std::string_view text, std::string& room);
 
 }  // namespace pagewerk
