@@ -24,7 +24,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS) -- --no-print-directory
 
-run: build
+# Only what running needs: the tests are built by `make test`.
+run: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target pagewerk virtual-printer -- --no-print-directory
 	@bash scripts/run.sh $(BUILD)
 
 test: test-normal test-sanitized fuzz-smoke
