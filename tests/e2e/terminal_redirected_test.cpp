@@ -21,14 +21,29 @@ struct ScriptedRun {
   std::string transcript;
 };
 
+// The shell command that runs the program in dir with its keys from dir/keys:
+// `before` runs first (a limit, say), `output` redirects standard output. A
+// hang shows as the time-out's status, not as a stuck test.
+std::string scriptedCommand(const TempDir& dir, const std::string& before, const std::string& output) {
+  return "cd " + shellQuoted(dir.path().string()) + " && " + before + "LC_ALL=C.UTF-8 PAGEWERK_COM1=" +
+         shellQuoted((dir.path() / "no-printer").string()) + " exec timeout 10 " + shellQuoted(PAGEWERK_BINARY) +
+         " < keys " + output + " 2> errors";
+}
+
+// A text file of numbered lines, and the keys that convert it with style 1.
+void writeConversion(const TempDir& dir, int lineCount) {
+  std::string text;
+  for (int i = 1; i <= lineCount; ++i) text += "line " + std::to_string(i) + "\r\n";
+  dir.write("REPORT.TXT", text);
+  dir.write("keys", "1\rREPORT.TXT\rREPORT.PS\r1\r5\r");
+}
+
 // Feeds the bytes to the program's standard input and collects its standard
-// output; a hang shows as the time-out's status, not as a stuck test.
+// output.
 ScriptedRun runScripted(const std::string& keys) {
   TempDir dir;
   dir.write("keys", keys);
-  const std::string command = "cd " + shellQuoted(dir.path().string()) + " && LC_ALL=C.UTF-8 PAGEWERK_COM1=" +
-                              shellQuoted((dir.path() / "no-printer").string()) + " timeout 10 " +
-                              shellQuoted(PAGEWERK_BINARY) + " < keys > transcript 2> errors";
+  const std::string command = scriptedCommand(dir, "", "> transcript");
   ScriptedRun run;
   const int raw = std::system(command.c_str());
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -97,13 +112,8 @@ TEST(TerminalRedirected, CtrlCByteBreaksWithoutWaitingForAKey) {
 // conversion the keys ask for still runs to its end and the file is whole.
 TEST(TerminalRedirected, AReaderOfTheTranscriptThatHasGoneStopsNoConversion) {
   TempDir dir;
-  std::string text;
-  for (int i = 1; i <= 3001; ++i) text += "line " + std::to_string(i) + "\r\n";
-  dir.write("REPORT.TXT", text);
-  dir.write("keys", "1\rREPORT.TXT\rREPORT.PS\r1\r5\r");
-  const std::string command = "cd " + shellQuoted(dir.path().string()) + " && LC_ALL=C.UTF-8 PAGEWERK_COM1=" +
-                              shellQuoted((dir.path() / "no-printer").string()) + " exec timeout 10 " +
-                              shellQuoted(PAGEWERK_BINARY) + " < keys 2> errors";
+  writeConversion(dir, 3001);
+  const std::string command = scriptedCommand(dir, "", "");
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   close(ends[0]);  // the reader is gone before the first character
@@ -131,14 +141,8 @@ TEST(TerminalRedirected, AReaderOfTheTranscriptThatHasGoneStopsNoConversion) {
 // report, exit status 0, not a core dump.
 TEST(TerminalRedirected, TheFileSizeLimitIsAFullDisk) {
   TempDir dir;
-  std::string text;
-  for (int i = 1; i <= 6000; ++i) text += "line " + std::to_string(i) + "\r\n";
-  dir.write("REPORT.TXT", text);
-  dir.write("keys", "1\rREPORT.TXT\rREPORT.PS\r1\r5\r");
-  const std::string command = "cd " + shellQuoted(dir.path().string()) + " && ulimit -f 64 && LC_ALL=C.UTF-8 PAGEWERK_COM1=" +
-                              shellQuoted((dir.path() / "no-printer").string()) + " timeout 10 " +
-                              shellQuoted(PAGEWERK_BINARY) + " < keys > transcript 2> errors";
-  const int raw = std::system(command.c_str());
+  writeConversion(dir, 6000);
+  const int raw = std::system(scriptedCommand(dir, "ulimit -f 64 && ", "> transcript").c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 0);
   EXPECT_NE(dir.read("transcript").find("Disk full in line 0 of module PAGEWERK"), std::string::npos)
