@@ -21,13 +21,13 @@ struct ScriptedRun {
   std::string transcript;
 };
 
-// The shell command that runs the program in dir with its keys from dir/keys:
-// `before` runs first (a limit, say), `output` redirects standard output. A
-// hang shows as the time-out's status, not as a stuck test.
-std::string scriptedCommand(const TempDir& dir, const std::string& before, const std::string& output) {
+// The shell command that runs the program in dir: `before` runs first (a
+// limit, say), `redirections` give its standard input and output. A hang
+// shows as the time-out's status, not as a stuck test.
+std::string scriptedCommand(const TempDir& dir, const std::string& before, const std::string& redirections) {
   return "cd " + shellQuoted(dir.path().string()) + " && " + before + "LC_ALL=C.UTF-8 PAGEWERK_COM1=" +
          shellQuoted((dir.path() / "no-printer").string()) + " exec timeout 10 " + shellQuoted(PAGEWERK_BINARY) +
-         " < keys " + output + " 2> errors";
+         " " + redirections + " 2> errors";
 }
 
 // A text file of numbered lines, and the keys that convert it with style 1.
@@ -43,7 +43,7 @@ void writeConversion(const TempDir& dir, int lineCount) {
 ScriptedRun runScripted(const std::string& keys) {
   TempDir dir;
   dir.write("keys", keys);
-  const std::string command = scriptedCommand(dir, "", "> transcript");
+  const std::string command = scriptedCommand(dir, "", "< keys > transcript");
   ScriptedRun run;
   const int raw = std::system(command.c_str());
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -100,6 +100,16 @@ TEST(TerminalRedirected, EndOfInputEndsTheProgramWithStatusZero) {
   EXPECT_EQ(run.transcript.substr(0, menuTranscript().size()), menuTranscript());
 }
 
+// A closed standard input is no input at all, not a descriptor for the
+// program's first file or pipe to take over.
+TEST(TerminalRedirected, AClosedStandardInputEndsTheProgramAtOnce) {
+  TempDir dir;
+  const int raw = std::system(scriptedCommand(dir, "", "<&- > transcript").c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  EXPECT_EQ(dir.read("transcript"), menuTranscript());
+}
+
 TEST(TerminalRedirected, CtrlCByteBreaksWithoutWaitingForAKey) {
   const ScriptedRun run = runScripted("12\x03" "5\r");
   EXPECT_EQ(run.status, 0);
@@ -113,7 +123,7 @@ TEST(TerminalRedirected, CtrlCByteBreaksWithoutWaitingForAKey) {
 TEST(TerminalRedirected, AReaderOfTheTranscriptThatHasGoneStopsNoConversion) {
   TempDir dir;
   writeConversion(dir, 3001);
-  const std::string command = scriptedCommand(dir, "", "");
+  const std::string command = scriptedCommand(dir, "", "< keys");
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   close(ends[0]);  // the reader is gone before the first character
@@ -142,7 +152,7 @@ TEST(TerminalRedirected, AReaderOfTheTranscriptThatHasGoneStopsNoConversion) {
 TEST(TerminalRedirected, TheFileSizeLimitIsAFullDisk) {
   TempDir dir;
   writeConversion(dir, 6000);
-  const int raw = std::system(scriptedCommand(dir, "ulimit -f 64 && ", "> transcript").c_str());
+  const int raw = std::system(scriptedCommand(dir, "ulimit -f 64 && ", "< keys > transcript").c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 0);
   EXPECT_NE(dir.read("transcript").find("Disk full in line 0 of module PAGEWERK"), std::string::npos)
