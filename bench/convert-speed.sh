@@ -6,14 +6,16 @@
 #   bench/convert-speed.sh [build-dir]     (default: build)
 #
 # BENCH_DIR picks the scratch directory (default: a new one under /tmp);
-# BENCH_RUNS the runs per converter, of which the fastest counts (default 5).
+# BENCH_RUNS the runs per converter (default 11), taken in turns so that a
+# change in the machine's load meets both; the fastest and the median of each
+# are shown, the ratio of the fastest counting.
 # Goals: at least 10 times enscript's throughput, at most 16 MB peak memory.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 binary=$build/pagewerk
-runs=${BENCH_RUNS:-5}
+runs=${BENCH_RUNS:-11}
 [ -x "$binary" ] || { echo "no $binary: run 'make build' first" >&2; exit 1; }
 
 install_package() {
@@ -40,6 +42,7 @@ megabytes=$(awk -v b="$(stat -c %s BIG.TXT)" 'BEGIN { printf "%.1f", b / 1048576
 now() { date +%s.%N; }
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 fastest() { sort -n | head -1; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # Each run starts without an output file, so that no run pays for removing
 # the last one's blocks, and with the disk written back, so that no run pays
@@ -65,27 +68,31 @@ enscript_run() {
 }
 
 pagewerk_times=()
+enscript_times=()
 peak_kb=0
 for _ in $(seq "$runs"); do
   read -r took kb < <(pagewerk_run)
   pagewerk_times+=("$took")
   [ "$kb" -gt "$peak_kb" ] && peak_kb=$kb
+  enscript_times+=("$(enscript_run)")
 done
-enscript_times=()
-for _ in $(seq "$runs"); do enscript_times+=("$(enscript_run)"); done
 
 pagewerk_best=$(printf '%s\n' "${pagewerk_times[@]}" | fastest)
 enscript_best=$(printf '%s\n' "${enscript_times[@]}" | fastest)
 output_mb=$(awk -v b="$(stat -c %s OUT.PS)" 'BEGIN { printf "%.1f", b / 1048576 }')
 echo
 echo "input: $megabytes MB of text; pagewerk wrote $output_mb MB of PostScript (preset 1)"
-echo "fastest of $runs runs:"
-printf '  pagewerk  %s s  (%s MB/s)   all: %s\n' "$pagewerk_best" \
-  "$(awk -v m="$megabytes" -v s="$pagewerk_best" 'BEGIN { printf "%.0f", m / s }')" "${pagewerk_times[*]}"
-printf '  enscript  %s s  (%s MB/s)   all: %s\n' "$enscript_best" \
-  "$(awk -v m="$megabytes" -v s="$enscript_best" 'BEGIN { printf "%.0f", m / s }')" "${enscript_times[*]}"
-printf '  ratio     %s times enscript'"'"'s throughput (goal: 10)\n' \
-  "$(awk -v p="$pagewerk_best" -v e="$enscript_best" 'BEGIN { printf "%.1f", e / p }')"
+pagewerk_median=$(printf '%s\n' "${pagewerk_times[@]}" | median)
+enscript_median=$(printf '%s\n' "${enscript_times[@]}" | median)
+rate() { awk -v m="$megabytes" -v s="$1" 'BEGIN { printf "%.0f", m / s }'; }
+echo "fastest and median of $runs runs:"
+printf '  pagewerk  %s s  (%s MB/s), median %s s   all: %s\n' "$pagewerk_best" "$(rate "$pagewerk_best")" \
+  "$pagewerk_median" "${pagewerk_times[*]}"
+printf '  enscript  %s s  (%s MB/s), median %s s   all: %s\n' "$enscript_best" "$(rate "$enscript_best")" \
+  "$enscript_median" "${enscript_times[*]}"
+printf '  ratio     %s times enscript'"'"'s throughput (goal: 10); of the medians %s\n' \
+  "$(awk -v p="$pagewerk_best" -v e="$enscript_best" 'BEGIN { printf "%.1f", e / p }')" \
+  "$(awk -v p="$pagewerk_median" -v e="$enscript_median" 'BEGIN { printf "%.1f", e / p }')"
 printf '  pagewerk peak resident memory: %s MB (goal: 16)\n' "$(awk -v k="$peak_kb" 'BEGIN { printf "%.1f", k / 1024 }')"
 
 echo

@@ -1,21 +1,15 @@
 #pragma once
 // The search for the first of a few byte values in a run of bytes. Reading a
 // text file and preparing its lines both look at every byte of every file, so
-// this looks at sixteen bytes at a time where the processor allows it, and at
-// thirty-two where it has AVX2 (asked once per search: a test of a bit that
-// the C runtime set at start-up). The sought values are template arguments,
-// so that their patterns are constants and a search of a short line costs
-// little more than its blocks.
+// this looks at sixteen bytes at a time where the processor allows it. The
+// sought values are template arguments, so that their patterns are constants
+// and a search of a short line costs little more than its blocks.
 
 #include <bit>
 #include <cstddef>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define PAGEWERK_WIDE_SEARCH 1
 #endif
 
 namespace pagewerk {
@@ -48,9 +42,12 @@ unsigned blockMask(const char* bytes) {
 
 #endif
 
-// Sixteen bytes at a time, or one at a time without SSE2.
+}  // namespace byte_search_detail
+
+// The first byte in [from, end) that is one of Sought, or end.
 template <char... Sought>
-const char* findFirstOfNarrow(const char* from, const char* end) {
+const char* findFirstOf(const char* from, const char* end) {
+  using namespace byte_search_detail;
 #if defined(__SSE2__)
   const char* const start = from;
   if (end - start < blockBytes) return findBytewise<Sought...>(from, end);
@@ -67,48 +64,6 @@ const char* findFirstOfNarrow(const char* from, const char* end) {
 #else
   return findBytewise<Sought...>(from, end);
 #endif
-}
-
-#if defined(PAGEWERK_WIDE_SEARCH)
-
-constexpr std::ptrdiff_t wideBlockBytes = 32;
-
-inline bool wideSearchAvailable() { return __builtin_cpu_supports("avx2"); }
-
-template <char... Sought>
-__attribute__((target("avx2"))) unsigned wideBlockMask(const char* bytes) {
-  const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
-  __m256i hits = _mm256_setzero_si256();
-  ((hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(block, _mm256_set1_epi8(Sought)))), ...);
-  return static_cast<unsigned>(_mm256_movemask_epi8(hits));
-}
-
-// Thirty-two bytes at a time; a run shorter than that goes the narrow way.
-template <char... Sought>
-__attribute__((target("avx2"))) const char* findFirstOfWide(const char* from, const char* end) {
-  if (end - from < wideBlockBytes) return findFirstOfNarrow<Sought...>(from, end);
-  for (; end - from >= wideBlockBytes; from += wideBlockBytes) {
-    const unsigned mask = wideBlockMask<Sought...>(from);
-    if (mask != 0) return from + std::countr_zero(mask);
-  }
-  if (from == end) return end;
-  const char* const last = end - wideBlockBytes;
-  const unsigned mask = wideBlockMask<Sought...>(last) >> (from - last);
-  return mask != 0 ? from + std::countr_zero(mask) : end;
-}
-
-#endif
-
-}  // namespace byte_search_detail
-
-// The first byte in [from, end) that is one of Sought, or end.
-template <char... Sought>
-const char* findFirstOf(const char* from, const char* end) {
-  using namespace byte_search_detail;
-#if defined(PAGEWERK_WIDE_SEARCH)
-  if (wideSearchAvailable()) return findFirstOfWide<Sought...>(from, end);
-#endif
-  return findFirstOfNarrow<Sought...>(from, end);
 }
 
 }  // namespace pagewerk

@@ -5,9 +5,9 @@
 // Output goes through a buffer in 512-byte units as far as anyone can see:
 // the old contents of the file stay until the first 512 bytes are written (or
 // the channel is closed), and a full disk closes the file. Behind that, bytes
-// are handed to the host 64 KiB at a time, so that a long conversion costs a
-// system call per 64 KiB rather than per 512 bytes. Input is read the same
-// way, 64 KiB per read.
+// are handed to the host 256 KiB at a time, so that a long conversion costs a
+// system call per 256 KiB rather than per 512 bytes. Input is read the same
+// way, 256 KiB per read.
 
 #include <optional>
 #include <string>
@@ -21,7 +21,7 @@ namespace pagewerk {
 class DiskFileChannel final : public Channel, private ByteSource {
  public:
   static constexpr std::size_t bufferUnit = 512;
-  static constexpr std::size_t hostBufferSize = 64 * 1024;
+  static constexpr std::size_t hostBufferSize = 256 * 1024;
   static constexpr std::string_view lineEnd = "\r\n";
 
   // Takes the descriptor of a file opened for the mode (without truncation

@@ -21,7 +21,7 @@ class ByteSource {
 
 class TextReader {
  public:
-  static constexpr std::size_t bufferSize = 64 * 1024;
+  static constexpr std::size_t bufferSize = 256 * 1024;
   // The byte that ends the readable contents of a text file.
   static constexpr char endOfFileMark = 26;
 

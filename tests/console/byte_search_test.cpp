@@ -9,14 +9,13 @@ namespace {
 
 constexpr char sought[] = {'\\', '(', ')', '\t'};
 
-using Search = const char* (*)(const char*, const char*);
+const char* find(const char* from, const char* end) { return findFirstOf<'\\', '(', ')', '\t'>(from, end); }
 
-// Every length around the sixteen- and thirty-two-byte blocks, every position
-// of a sought byte, and searches that start inside the text: the answer is
-// always the first sought byte at or after the start. Both widths are tried
-// where the processor has both.
-void expectFirstSoughtByteFound(Search find) {
-  for (std::size_t length = 0; length <= 100; ++length) {
+// Every length around the sixteen-byte blocks, every position of a sought
+// byte, and searches that start inside the text: the answer is always the
+// first sought byte at or after the start.
+TEST(ByteSearch, FindsTheFirstSoughtByteWhereverItStands) {
+  for (std::size_t length = 0; length <= 50; ++length) {
     const std::string plain(length, 'x');
     for (std::size_t start = 0; start <= length; ++start) {
       EXPECT_EQ(find(plain.data() + start, plain.data() + length), plain.data() + length)
@@ -35,16 +34,6 @@ void expectFirstSoughtByteFound(Search find) {
       }
     }
   }
-}
-
-TEST(ByteSearch, FindsTheFirstSoughtByteWhereverItStands) {
-  expectFirstSoughtByteFound(findFirstOf<'\\', '(', ')', '\t'>);
-  expectFirstSoughtByteFound(byte_search_detail::findFirstOfNarrow<'\\', '(', ')', '\t'>);
-#if defined(PAGEWERK_WIDE_SEARCH)
-  if (byte_search_detail::wideSearchAvailable()) {
-    expectFirstSoughtByteFound(byte_search_detail::findFirstOfWide<'\\', '(', ')', '\t'>);
-  }
-#endif
 }
 
 TEST(ByteSearch, LooksOnlyForTheGivenBytes) {

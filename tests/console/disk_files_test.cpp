@@ -18,6 +18,7 @@
 
 #include "console/channels.hpp"
 #include "console/session.hpp"
+#include "console/text_reading.hpp"
 #include "support/failure_of.hpp"
 #include "support/mounted_tmpfs.hpp"
 #include "support/test_session.hpp"
@@ -50,7 +51,7 @@ struct ReadingCase {
 
 TEST(TextReading, LineEndsCtrlZAndNuls) {
   const std::string longRun(100000, 'x');
-  const std::string toBufferEdge(64 * 1024 - 1, 'y');  // its CR is the last byte of the first host read
+  const std::string toBufferEdge(TextReader::bufferSize - 1, 'y');  // its CR is the last byte of the first host read
   const ReadingCase cases[] = {
       {"CR LF, CR alone, LF runs", "a\r\nb\rc\n\rd\n", {"a", "b", "c\n\rd\n"}},
       {"LF alone never ends a line", "one\ntwo\n", {"one\ntwo\n"}},
