@@ -167,8 +167,11 @@ void TermiosPort::start() {
   wakeWrite_.reset(pipeEnds[1]);
   // The background must never take the signals the main thread handles
   // (terminal resize, SIGINT and friends), so it starts with all blocked.
+  // The crash signals stay open: a fault on this thread must still reach
+  // the handler that gives the terminal back (a blocked SIGSEGV simply kills).
   sigset_t all, previous;
   sigfillset(&all);
+  for (int crash : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&all, crash);
   pthread_sigmask(SIG_SETMASK, &all, &previous);
   try {
     background_ = std::thread([this] { run(); });
