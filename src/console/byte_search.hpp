@@ -66,4 +66,27 @@ const char* findFirstOf(const char* from, const char* end) {
 #endif
 }
 
+// Calls found(at) for every byte at in [from, end) that is one of Sought, in
+// order, in one walk over the blocks: a search started again after each find
+// would look at a block per find.
+template <char... Sought, class Found>
+void forEachOf(const char* from, const char* end, Found&& found) {
+  using namespace byte_search_detail;
+#if defined(__SSE2__)
+  const auto visit = [&](unsigned mask, const char* base) {
+    for (; mask != 0; mask &= mask - 1) found(base + std::countr_zero(mask));
+  };
+  if (end - from >= blockBytes) {
+    for (; end - from >= blockBytes; from += blockBytes) visit(blockMask<Sought...>(from), from);
+    if (from == end) return;
+    const char* const last = end - blockBytes;
+    visit(blockMask<Sought...>(last) >> (from - last), from);
+    return;
+  }
+#endif
+  for (; from < end; ++from) {
+    if (isSought<Sought...>(*from)) found(from);
+  }
+}
+
 }  // namespace pagewerk

@@ -15,9 +15,11 @@ constexpr char tab = '\t';
 constexpr char formFeed = '\f';
 constexpr std::size_t tabBlanks = static_cast<std::size_t>(tabWidth);
 
-// The bytes that preparation changes, and the form feed, which it leaves but notes.
-const char* nextNoted(const char* from, const char* end) {
-  return findFirstOf<backslash, '(', ')', tab, formFeed>(from, end);
+// Calls noted for each byte that preparation changes, and for each form feed,
+// which it leaves but notes.
+template <class Noted>
+void forEachNoted(std::string_view text, Noted&& noted) {
+  forEachOf<backslash, '(', ')', tab, formFeed>(text.data(), text.data() + text.size(), noted);
 }
 constexpr bool changed(char byte) { return byte == backslash || byte == '(' || byte == ')' || byte == tab; }
 
@@ -36,16 +38,15 @@ struct ChangedBytes {
 ChangedBytes findChanged(std::string_view text) {
   ChangedBytes changes;
   const char* const begin = text.data();
-  const char* const end = begin + text.size();
-  for (const char* at = nextNoted(begin, end); at != end; at = nextNoted(at + 1, end)) {
+  forEachNoted(text, [&](const char* at) {
     if (*at == formFeed) {
       changes.formFeed = true;
-      continue;
+      return;
     }
     if (changes.found < keptPositions) changes.positions[changes.found] = static_cast<std::size_t>(at - begin);
     ++changes.found;
     changes.growth += *at == tab ? tabBlanks - 1 : 1;
-  }
+  });
   return changes;
 }
 

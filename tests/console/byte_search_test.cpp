@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace pagewerk {
 namespace {
@@ -31,6 +32,33 @@ TEST(ByteSearch, FindsTheFirstSoughtByteWhereverItStands) {
           ASSERT_EQ(find(text.data() + start, text.data() + length), expected)
               << "length " << length << ", byte at " << at << ", from " << start;
         }
+      }
+    }
+  }
+}
+
+// Every length around the blocks, sought bytes in several patterns (none,
+// all, every third, a pair at the edges): every one is found, in order, once.
+TEST(ByteSearch, ForEachFindsEverySoughtByteInOrder) {
+  for (std::size_t length = 0; length <= 50; ++length) {
+    for (int pattern = 0; pattern < 4; ++pattern) {
+      std::string text(length, 'x');
+      std::vector<std::size_t> expected;
+      for (std::size_t at = 0; at < length; ++at) {
+        const bool chosen = pattern == 1 || (pattern == 2 && at % 3 == 0) || (pattern == 3 && (at == 0 || at + 1 == length));
+        if (!chosen) continue;
+        text[at] = sought[at % 4];
+        expected.push_back(at);
+      }
+      for (std::size_t start = 0; start <= length; ++start) {
+        std::vector<std::size_t> found;
+        forEachOf<'\\', '(', ')', '\t'>(text.data() + start, text.data() + length,
+                                          [&](const char* at) { found.push_back(static_cast<std::size_t>(at - text.data())); });
+        std::vector<std::size_t> wanted;
+        for (std::size_t at : expected) {
+          if (at >= start) wanted.push_back(at);
+        }
+        ASSERT_EQ(found, wanted) << "length " << length << ", pattern " << pattern << ", from " << start;
       }
     }
   }
