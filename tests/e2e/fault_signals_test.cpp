@@ -82,7 +82,9 @@ TEST(FaultSignals, ASignalDuringAConversionEndsItAtTheNextLineWithTheFileFlushed
     EXPECT_GE(run.output.size(), 4'000'000u);
     EXPECT_LT(run.output.size(), complete.size()) << "the conversion ran on to its end after the signal";
     EXPECT_EQ(complete.compare(0, run.output.size(), run.output), 0) << "not a prefix of the whole output";
-    EXPECT_TRUE(run.output.ends_with(") showline \r\n")) << "the last line is not whole";
+    // The signal is seen before a line is read, so the stream stops after a
+    // whole line: a text line, or a page's moveto or showpage.
+    EXPECT_TRUE(run.output.ends_with("\r\n")) << "the last line is not whole";
     EXPECT_EQ(dir.read("big.txt"), input);
   }
 }

@@ -61,7 +61,9 @@ class VirtualPrinter {
       ::execv(argv[0], argv.data());
       ::_exit(127);
     }
-    for (int i = 0; i < 200 && !std::filesystem::exists(link_); ++i) {
+    // A loaded machine (the whole suite runs in parallel, twice) can take
+    // seconds to start it; the wait ends as soon as the link is there.
+    for (int i = 0; i < 2000 && !std::filesystem::exists(link_); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (!std::filesystem::exists(link_)) throw std::runtime_error("the virtual printer made no " + link_.string());
