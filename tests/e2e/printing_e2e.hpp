@@ -4,23 +4,20 @@
 // receives and printing its jobs as PDF files; the real binary run against
 // it with scripted keys; and Ghostscript counting the printed pages.
 
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/test_session.hpp"
 #include "support/tmux_screen.hpp"
+#include "support/virtual_printer_process.hpp"
 
 namespace pagewerk::testing {
 
@@ -37,49 +34,18 @@ inline constexpr int testLineSpeed = 1000000;
 class VirtualPrinter {
  public:
   // Starts it in dir: the line at dir/com1, the capture in dir/capture, the
-  // jobs in dir/printed.
+  // jobs in dir/printed, its complaints in dir/virtual-printer.log.
   explicit VirtualPrinter(const std::filesystem::path& dir, std::vector<std::string> extra = {},
                           int speed = testLineSpeed)
-      : link_(dir / "com1"), capture_(dir / "capture"), jobs_(dir / "printed") {
-    std::filesystem::create_directories(jobs_);
-    std::vector<std::string> args = {VIRTUAL_PRINTER_BINARY, "--link", link_.string(), "--capture",
-                                     capture_.string(), "--jobs", jobs_.string(), "--speed",
-                                     std::to_string(speed)};
-    args.insert(args.end(), extra.begin(), extra.end());
-    const std::string log = (dir / "virtual-printer.log").string();
-    pid_ = ::fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-      const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (out >= 0) {
-        ::dup2(out, 1);
-        ::dup2(out, 2);
-      }
-      std::vector<char*> argv;
-      for (auto& arg : args) argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    // A loaded machine (the whole suite runs in parallel, twice) can take
-    // seconds to start it; the wait ends as soon as the link is there.
-    for (int i = 0; i < 2000 && !std::filesystem::exists(link_); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!std::filesystem::exists(link_)) throw std::runtime_error("the virtual printer made no " + link_.string());
-  }
-  ~VirtualPrinter() {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-  VirtualPrinter(const VirtualPrinter&) = delete;
-  VirtualPrinter& operator=(const VirtualPrinter&) = delete;
+      : link_(dir / "com1"),
+        capture_(dir / "capture"),
+        jobs_(dir / "printed"),
+        process_(VIRTUAL_PRINTER_BINARY, options(std::move(extra), speed), {}, dir / "virtual-printer.log") {}
 
   const std::filesystem::path& link() const { return link_; }
   const std::filesystem::path& jobsDir() const { return jobs_; }
   // For fault runs: the printer killed or stopped in the middle of a job.
-  void signal(int number) const { ::kill(pid_, number); }
+  void signal(int number) const { process_.signal(number); }
 
   // The bytes received so far, once nothing has come for `quiet` (bounded).
   std::string settledCapture(std::chrono::milliseconds quiet = std::chrono::milliseconds(300)) const {
@@ -103,7 +69,15 @@ class VirtualPrinter {
   std::filesystem::path link_;
   std::filesystem::path capture_;
   std::filesystem::path jobs_;
-  pid_t pid_ = -1;
+  VirtualPrinterProcess process_;
+
+  std::vector<std::string> options(std::vector<std::string> extra, int speed) const {
+    std::filesystem::create_directories(jobs_);
+    std::vector<std::string> args = {"--link",  link_.string(), "--capture", capture_.string(),
+                                     "--jobs",  jobs_.string(), "--speed",   std::to_string(speed)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  }
 };
 
 // The output of a shell command, and whether it succeeded.

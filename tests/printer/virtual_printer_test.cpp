@@ -1,14 +1,7 @@
 // The virtual printer end to end: the program's own printer line (termios on
 // the virtual printer's pseudo-terminal) sends jobs; Ghostscript prints them.
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -18,68 +11,16 @@
 
 #include "printer/printer_messages.hpp"
 #include "real_line_fixture.hpp"
-
-extern char** environ;
+#include "support/virtual_printer_process.hpp"
 
 namespace pagewerk {
 namespace {
 
 using namespace std::chrono_literals;
 
-// Runs the virtual printer for one test and stops it again.
-class VirtualPrinterProcess {
- public:
-  // `environment`: NAME=value settings that replace the test's own.
-  explicit VirtualPrinterProcess(std::vector<std::string> options, std::vector<std::string> environment = {}) {
-    int out[2];
-    if (::pipe(out) != 0) throw std::runtime_error("pipe");
-    std::vector<std::string> args = {VIRTUAL_PRINTER_BINARY};
-    args.insert(args.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<char*> envp;
-    for (auto& setting : environment) envp.push_back(setting.data());
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      const std::string_view inherited = *entry;
-      const bool replaced = std::any_of(environment.begin(), environment.end(), [&](const std::string& setting) {
-        return inherited.substr(0, inherited.find('=')) == std::string_view(setting).substr(0, setting.find('='));
-      });
-      if (!replaced) envp.push_back(*entry);
-    }
-    envp.push_back(nullptr);
-    const int spawned = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (spawned != 0) throw std::runtime_error("cannot start the virtual printer");
-    // Its first line is the pseudo-terminal's path.
-    char c;
-    pollfd watched{out[0], POLLIN, 0};
-    while (::poll(&watched, 1, 5000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') path_ += c;
-    ::close(out[0]);
-  }
-  ~VirtualPrinterProcess() { stop(); }
-  void stop() {
-    if (pid_ < 0) return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string path_;
-};
-
 struct PrinterOnLine {
   explicit PrinterOnLine(std::vector<std::string> options, std::vector<std::string> environment = {})
-      : printer(withJobs(std::move(options)), std::move(environment)), line(printer.path()) {
+      : printer(VIRTUAL_PRINTER_BINARY, withJobs(std::move(options)), std::move(environment)), line(printer.path()) {
     line.openLine();
   }
   ~PrinterOnLine() { closeChannel(line.session, {2}); }
@@ -107,7 +48,7 @@ struct PrinterOnLine {
   }
 
   testing::TempDir jobs;
-  VirtualPrinterProcess printer;
+  testing::VirtualPrinterProcess printer;
   testing::RealLineFixture line;
   std::string replies;
 };
