@@ -12,12 +12,11 @@ void Keyboard::checkTermination() const {
   if (terminal_.terminationRequested()) raiseEnding(Failure::Kind::signal);
 }
 
+bool Keyboard::inputEnded() const { return !queue_.empty() && queue_.back().is(KeyCode::endOfInput); }
+
 void Keyboard::accept(const KeyEvent& key) {
-  if (key.is(KeyCode::endOfInput)) {
-    // Keys already queued are still answers; the end counts once they are used.
-    if (queue_.empty() || !queue_.back().is(KeyCode::endOfInput)) queue_.push_back(key);
-    return;
-  }
+  // Keys already queued are still answers; the end counts once they are used.
+  if (key.is(KeyCode::endOfInput) && inputEnded()) return;
   queue_.push_back(key);
 }
 
@@ -38,7 +37,7 @@ KeyEvent Keyboard::nextKey() {
 bool Keyboard::waitForNewKey(std::optional<TimePoint> deadline) {
   for (;;) {
     checkTermination();
-    if (!queue_.empty() && queue_.back().is(KeyCode::endOfInput)) {
+    if (inputEnded()) {
       // Scripted input is over: no key will come, so only the timer can end the wait.
       if (deadline) clock_.sleepUntil(*deadline);
       return false;
@@ -53,7 +52,7 @@ bool Keyboard::waitForNewKey(std::optional<TimePoint> deadline) {
 
 void Keyboard::takeDelivered() {
   for (;;) {
-    if (!queue_.empty() && queue_.back().is(KeyCode::endOfInput)) break;
+    if (inputEnded()) break;
     auto key = terminal_.readKey(clock_.now());
     if (!key) break;
     accept(*key);
@@ -74,7 +73,7 @@ void Keyboard::pollForBreak() {
 void Keyboard::discardTypeAhead() {
   // Keys the terminal has delivered but nobody has read yet were typed ahead too.
   takeDelivered();
-  const bool ended = !queue_.empty() && queue_.back().is(KeyCode::endOfInput);
+  const bool ended = inputEnded();
   queue_.clear();
   if (ended) queue_.push_back(KeyEvent::special(KeyCode::endOfInput));
 }

@@ -37,6 +37,8 @@ class Keyboard {
 
  private:
   void accept(const KeyEvent& key);
+  // The end of scripted input is queued: no key will come after it.
+  bool inputEnded() const;
   // Queues what the terminal has already delivered, without waiting.
   void takeDelivered();
   void checkTermination() const;
