@@ -27,12 +27,6 @@ std::string deviceNameOf(std::string_view name) {
   return std::find(deviceNames.begin(), deviceNames.end(), head) != deviceNames.end() ? head : std::string{};
 }
 
-Channel& openEntry(Session& session, int channel) {
-  Channel* entry = session.channels.find(channel);
-  if (!entry) raiseFailure(failure::badFileNameOrNumber);
-  return *entry;
-}
-
 bool pathOpenAnywhere(const Session& session, const std::string& fullPath) {
   for (int number = ChannelTable::lowest; number <= ChannelTable::highest; ++number) {
     const Channel* entry = session.channels.find(number);
@@ -57,7 +51,7 @@ void removingOnDiskFull(Session& session, int number, Action&& action) {
 
 template <class Write>
 void writeOn(Session& session, int channel, Write&& write) {
-  Channel& entry = openEntry(session, channel);
+  Channel& entry = openChannelEntry(session, channel);
   removingOnDiskFull(session, channel, [&] { write(entry); });
 }
 
@@ -70,7 +64,11 @@ void closeOne(Session& session, int number) {
 
 }  // namespace
 
-Channel& openChannelEntry(Session& session, int channel) { return openEntry(session, channel); }
+Channel& openChannelEntry(Session& session, int channel) {
+  Channel* entry = session.channels.find(channel);
+  if (!entry) raiseFailure(failure::badFileNameOrNumber);
+  return *entry;
+}
 
 int freeChannel(Session& session) {
   for (int number = ChannelTable::lowest; number <= ChannelTable::highest; ++number) {
@@ -117,9 +115,10 @@ void closeAllChannels(Session& session) {
 
 void dropAllChannels(Session& session) {
   for (int number = ChannelTable::lowest; number <= ChannelTable::highest; ++number) {
-    if (!session.channels.find(number)) continue;
+    Channel* entry = session.channels.find(number);
+    if (!entry) continue;
     try {
-      session.channels.find(number)->close();
+      entry->close();
     } catch (const Failure&) {
       // On the way out nothing more can be done for this one; the rest still close.
     }
@@ -143,21 +142,21 @@ void putTextLine(Session& session, int channel, std::initializer_list<std::strin
   writeOn(session, channel, [&](Channel& entry) { entry.writeLine(items); });
 }
 
-std::string readTextLine(Session& session, int channel) { return openEntry(session, channel).readTextLine(); }
+std::string readTextLine(Session& session, int channel) { return openChannelEntry(session, channel).readTextLine(); }
 
 std::string_view readTextLine(Session& session, int channel, std::string& room) {
-  return openEntry(session, channel).readTextLine(room);
+  return openChannelEntry(session, channel).readTextLine(room);
 }
 
-bool atEnd(Session& session, int channel) { return openEntry(session, channel).atEnd(); }
+bool atEnd(Session& session, int channel) { return openChannelEntry(session, channel).atEnd(); }
 
 std::string readBytes(Session& session, int count, int channel) {
-  Channel& entry = openEntry(session, channel);
+  Channel& entry = openChannelEntry(session, channel);
   if (count < 0) raiseFailure(failure::illegalFunctionCall);
   if (count == 0) return {};
   return entry.readBytes(count);
 }
 
-int pendingBytes(Session& session, int channel) { return openEntry(session, channel).pendingBytes(); }
+int pendingBytes(Session& session, int channel) { return openChannelEntry(session, channel).pendingBytes(); }
 
 }  // namespace pagewerk
