@@ -1,6 +1,5 @@
 #include "console/error_trap.hpp"
 
-
 #include "console/screen_model.hpp"
 #include "console/screen_output.hpp"
 #include "console/session.hpp"

@@ -54,16 +54,8 @@ std::string failureLocation(const RaisedAt& where) {
 }
 
 std::string fatalReportLine(const Failure& failure) {
-  std::string line = fatalMessage(failure.number());
-  line += " in ";
-  line += "line ";
-  line += "0";
-  line += " of ";
-  line += "module ";
-  line += moduleName;
-  line += " at address ";
-  line += failureLocation(failure.where());
-  return line;
+  return fatalMessage(failure.number()) + " in line 0 of module " + std::string(moduleName) + " at address " +
+         failureLocation(failure.where());
 }
 
 void endAfter(Session& session, const Failure& ending) {
@@ -71,8 +63,7 @@ void endAfter(Session& session, const Failure& ending) {
     switch (ending.kind()) {
       case Failure::Kind::failure:
         endLine(session);
-        putText(session, fatalReportLine(ending));
-        endLine(session);
+        putLine(session, fatalReportLine(ending));
         break;
       case Failure::Kind::breakKey:
         session.keyboard.discardTypeAhead();

@@ -78,8 +78,7 @@ void listFiles(Session& session, std::string_view mask) {
   const std::optional<std::filesystem::path> root = driveRoot(session.settings, name.drive);
   if (!root) raiseFailure(failure::deviceUnavailable);
 
-  putText(session, headerOf(name, drives));
-  endLine(session);
+  putLine(session, headerOf(name, drives));
 
   // A mask that ends at a directory lists what is in it.
   const std::size_t depth = name.namesDirectory ? name.components.size() : name.components.size() - 1;
@@ -96,8 +95,7 @@ void listFiles(Session& session, std::string_view mask) {
   }
   endLine(session);
   putText(session, byteCountItem(freeBytesAt(*root)));
-  putText(session, "Bytes free");
-  endLine(session);
+  putLine(session, "Bytes free");
 }
 
 }  // namespace pagewerk

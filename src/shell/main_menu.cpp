@@ -64,23 +64,21 @@ void showRangeNoticeBelowMenu(Session& session) {
 }
 
 std::int16_t readMenuChoice(Session& session) {
-  std::int16_t menuChoice = 0;
   bool outOfRange = false;
-  while (menuChoice < 1 || menuChoice > 5) {
+  for (;;) {
     drawMenu(session);
     if (outOfRange) showRangeNoticeBelowMenu(session);
-    menuChoice = inputInteger(session, "Choice", true);
-    outOfRange = menuChoice < 1 || menuChoice > 5;
-    if (outOfRange) putLine(session, rangeNotice);
+    const std::int16_t menuChoice = inputInteger(session, "Choice", true);
+    if (menuChoice >= 1 && menuChoice <= 5) return menuChoice;
+    putLine(session, rangeNotice);
+    outOfRange = true;
   }
-  return menuChoice;
 }
 
 void drawHeading(Session& session, const Heading& heading) {
   putText(session, repeatChar(heading.leftRule, doubleLine));
   putText(session, heading.title);
-  putText(session, repeatChar(heading.rightRule, doubleLine));
-  endLine(session);
+  putLine(session, repeatChar(heading.rightRule, doubleLine));
 }
 
 }  // namespace
@@ -92,8 +90,7 @@ void runMainMenu(Session& session) {
   while (menuChoice != 5) {
     menuChoice = readMenuChoice(session);
     clearScreen(session);
-    putText(session, repeatChar(74, doubleLine));
-    endLine(session);
+    putLine(session, repeatChar(74, doubleLine));
     endLine(session);
     if (menuChoice != 5) {
       drawHeading(session, headings[static_cast<std::size_t>(menuChoice - 1)]);
