@@ -43,6 +43,13 @@ class Scanner {
   std::size_t at_ = 0;
 };
 
+// An optional + or -; true for a minus.
+bool takeSign(Scanner& in) {
+  if (in.take('-')) return true;
+  in.take('+');
+  return false;
+}
+
 int digitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -75,11 +82,7 @@ std::optional<Number> scanRadixNumber(Scanner& in) {
 int scanExponent(Scanner& in) {
   const auto start = in.position();
   if (!in.take('E') && !in.take('D')) return 0;
-  bool negative = false;
-  if (in.peek() == '+' || in.peek() == '-') {
-    negative = in.peek() == '-';
-    in.skip();
-  }
+  const bool negative = takeSign(in);
   int exponent = 0;
   bool anyDigit = false;
   while (std::isdigit(static_cast<unsigned char>(in.peek()))) {
@@ -127,11 +130,7 @@ Number roundDecimal(std::string digits, long long exponent) {
 }
 
 std::optional<Number> scanDecimalNumber(Scanner& in) {
-  bool negative = false;
-  if (in.peek() == '+' || in.peek() == '-') {
-    negative = in.peek() == '-';
-    in.skip();
-  }
+  const bool negative = takeSign(in);
   std::string digits;
   long long fractionDigits = 0;
   while (std::isdigit(static_cast<unsigned char>(in.peek()))) {
