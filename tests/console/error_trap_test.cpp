@@ -7,12 +7,14 @@
 #include <string>
 
 #include "console/session.hpp"
+#include "support/ending_of.hpp"
 #include "support/test_session.hpp"
 
 namespace pagewerk {
 namespace {
 
 using testing::TestSession;
+using testing::endingOf;
 
 TEST(ErrorTrap, TrapMessagesByNumber) {
   const std::pair<std::int16_t, std::string> cases[] = {
@@ -85,12 +87,7 @@ TEST(ErrorTrap, TwoTrappedFailuresPrintTwoLinesAndKeepTheSecondNumber) {
 }
 
 Failure::Kind escapingKind(TestSession& t, Failure::Kind kind) {
-  try {
-    trapStep(*t, [&] { throw Failure(kind, 55, RaisedAt::current()); });
-  } catch (const Failure& escaped) {
-    return escaped.kind();
-  }
-  return static_cast<Failure::Kind>(-1);
+  return endingOf([&] { trapStep(*t, [&] { throw Failure(kind, 55, RaisedAt::current()); }); });
 }
 
 TEST(ErrorTrap, DisarmedOrBusyTheFailureTravelsOn) {

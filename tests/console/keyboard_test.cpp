@@ -14,40 +14,34 @@ using testing::FakeClock;
 using testing::TestTerminal;
 using testing::endingOf;
 
-TEST(Keyboard, KeysComeOutInTheOrderTheyWereTyped) {
+struct KeyboardTest : ::testing::Test {
   FakeClock clock;
-  TestTerminal terminal(clock);
-  Keyboard keyboard(terminal, clock);
+  TestTerminal terminal{clock};
+  Keyboard keyboard{terminal, clock};
+};
+
+TEST_F(KeyboardTest, KeysComeOutInTheOrderTheyWereTyped) {
   terminal.type("ab");
   EXPECT_EQ(keyboard.nextKey().code, 'a');
   EXPECT_EQ(keyboard.nextKey().code, 'b');
   EXPECT_EQ(endingOf([&] { keyboard.nextKey(); }), Failure::Kind::endOfInput);
 }
 
-TEST(Keyboard, WaitEndsOnANewKeyAndLeavesItQueued) {
-  FakeClock clock;
-  TestTerminal terminal(clock);
-  Keyboard keyboard(terminal, clock);
+TEST_F(KeyboardTest, WaitEndsOnANewKeyAndLeavesItQueued) {
   terminal.pressAt(500, KeyEvent::character('x'));
   EXPECT_TRUE(keyboard.waitForNewKey(TimePoint{} + Milliseconds(2000)));
   EXPECT_EQ(clock.elapsedMs(), 500);
   EXPECT_EQ(keyboard.nextKey().code, 'x');
 }
 
-TEST(Keyboard, WaitRunsToItsDeadlineWhenNoKeyComes) {
-  FakeClock clock;
-  TestTerminal terminal(clock);
-  Keyboard keyboard(terminal, clock);
+TEST_F(KeyboardTest, WaitRunsToItsDeadlineWhenNoKeyComes) {
   terminal.pressAt(3000, KeyEvent::character('x'));
   EXPECT_FALSE(keyboard.waitForNewKey(TimePoint{} + Milliseconds(2000)));
   EXPECT_EQ(clock.elapsedMs(), 2000);
   EXPECT_FALSE(keyboard.hasQueuedKeys());
 }
 
-TEST(Keyboard, AKeyQueuedBeforeTheWaitDoesNotEndIt) {
-  FakeClock clock;
-  TestTerminal terminal(clock);
-  Keyboard keyboard(terminal, clock);
+TEST_F(KeyboardTest, AKeyQueuedBeforeTheWaitDoesNotEndIt) {
   terminal.type("q");
   keyboard.pollForBreak();  // takes the typed key into the queue
   ASSERT_TRUE(keyboard.hasQueuedKeys());
@@ -56,10 +50,7 @@ TEST(Keyboard, AKeyQueuedBeforeTheWaitDoesNotEndIt) {
   EXPECT_EQ(keyboard.nextKey().code, 'q');
 }
 
-TEST(Keyboard, EndOfScriptedInputLetsTimedWaitsRunOut) {
-  FakeClock clock;
-  TestTerminal terminal(clock);
-  Keyboard keyboard(terminal, clock);
+TEST_F(KeyboardTest, EndOfScriptedInputLetsTimedWaitsRunOut) {
   EXPECT_FALSE(keyboard.waitForNewKey(TimePoint{} + Milliseconds(700)));
   EXPECT_FALSE(keyboard.waitForNewKey(TimePoint{} + Milliseconds(900)));
   EXPECT_EQ(clock.elapsedMs(), 900);
@@ -77,10 +68,7 @@ TEST(Keyboard, PollForBreakThrowsOnCtrlCOrCtrlBreakAndEmptiesTheQueue) {
   }
 }
 
-TEST(Keyboard, PollForBreakTakesOnlyKeysThatHaveArrived) {
-  FakeClock clock;
-  TestTerminal terminal(clock);
-  Keyboard keyboard(terminal, clock);
+TEST_F(KeyboardTest, PollForBreakTakesOnlyKeysThatHaveArrived) {
   terminal.type("a");
   terminal.pressAt(5000, KeyEvent::character(3));
   keyboard.pollForBreak();
@@ -88,19 +76,13 @@ TEST(Keyboard, PollForBreakTakesOnlyKeysThatHaveArrived) {
   EXPECT_EQ(clock.elapsedMs(), 0);
 }
 
-TEST(Keyboard, TerminationRequestEndsAnyWait) {
-  FakeClock clock;
-  TestTerminal terminal(clock);
-  Keyboard keyboard(terminal, clock);
+TEST_F(KeyboardTest, TerminationRequestEndsAnyWait) {
   terminal.requestTermination();
   EXPECT_EQ(endingOf([&] { keyboard.nextKey(); }), Failure::Kind::signal);
   EXPECT_EQ(endingOf([&] { keyboard.waitForNewKey(std::nullopt); }), Failure::Kind::signal);
 }
 
-TEST(Keyboard, DiscardingTypeAheadKeepsTheEndOfInput) {
-  FakeClock clock;
-  TestTerminal terminal(clock);
-  Keyboard keyboard(terminal, clock);
+TEST_F(KeyboardTest, DiscardingTypeAheadKeepsTheEndOfInput) {
   terminal.type("abc");
   keyboard.pollForBreak();
   keyboard.pollForBreak();  // now also holds the end of input

@@ -6,23 +6,17 @@
 #include <vector>
 
 #include "console/failure.hpp"
+#include "support/failure_of.hpp"
 
 namespace pagewerk {
 namespace {
+
+using testing::failureOf;
 
 std::string trimmedRow(const ScreenModel& screen, int row) {
   std::string text = screen.rowText(row);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
-}
-
-int failureNumberOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
-  return 0;
 }
 
 TEST(ScreenModel, EightyCharactersThenEndLineMovesOneRow) {
@@ -245,23 +239,23 @@ TEST(ScreenModel, IllegalCallsRaiseFiveAndChangeNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScreenModel screen;
-    const int number = failureNumberOf([&] { c.call(screen); });
+    const int number = failureOf([&] { c.call(screen); });
     EXPECT_EQ(number, failure::illegalFunctionCall);
   }
   ScreenModel screen;
   screen.setTextWindow(13, 24);
   screen.locate(20, 7);
-  EXPECT_EQ(failureNumberOf([&] { screen.locate(12, 1); }), 5);
+  EXPECT_EQ(failureOf([&] { screen.locate(12, 1); }), 5);
   EXPECT_EQ(screen.cursorRow(), 20);
   EXPECT_EQ(screen.cursorColumn(), 7);
-  EXPECT_EQ(failureNumberOf([&] { screen.setTextWindow(12, 11); }), 5);
+  EXPECT_EQ(failureOf([&] { screen.setTextWindow(12, 11); }), 5);
   EXPECT_EQ(screen.windowTop(), 13);
   EXPECT_EQ(screen.windowBottom(), 24);
 }
 
 TEST(ScreenModel, LocateRow25BelowTheWindowIsAllowed) {
   ScreenModel screen;
-  EXPECT_EQ(failureNumberOf([&] { screen.locate(25, 1); }), 0);
+  EXPECT_EQ(failureOf([&] { screen.locate(25, 1); }), 0);
   EXPECT_EQ(screen.cursorRow(), 25);
 }
 
@@ -269,11 +263,11 @@ TEST(ScreenModel, RepeatCharAndCharString) {
   EXPECT_EQ(repeatChar(3, 205), "\xCD\xCD\xCD");
   EXPECT_EQ(repeatChar(0, 205), "");
   EXPECT_EQ(repeatChar(2, 0x141), "AA");  // the low 8 bits
-  EXPECT_EQ(failureNumberOf([] { repeatChar(-1, 65); }), 5);
+  EXPECT_EQ(failureOf([] { repeatChar(-1, 65); }), 5);
   EXPECT_EQ(charString(0), std::string(1, '\0'));
   EXPECT_EQ(charString(255), "\xFF");
-  EXPECT_EQ(failureNumberOf([] { charString(256); }), 5);
-  EXPECT_EQ(failureNumberOf([] { charString(-1); }), 5);
+  EXPECT_EQ(failureOf([] { charString(256); }), 5);
+  EXPECT_EQ(failureOf([] { charString(-1); }), 5);
 }
 
 // What a redirected standard output hears: every glyph, and every line end
