@@ -95,15 +95,7 @@ void startPrinting(TmuxScreen& tmux, const std::filesystem::path& dir, const Vir
   tmux.start("stty -g > before; sh -c 'echo $$ > pid; exec \"$PAGEWERK\"'; status=$?; stty -g > after; exit $status",
              {{"LC_ALL", "C.UTF-8"}, {"PAGEWERK_COM1", printer.link().string()}, {"PAGEWERK", PAGEWERK_BINARY}},
              dir);
-  ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
-  tmux.type("2");
-  tmux.press("Enter");
-  ASSERT_TRUE(tmux.waitFor("filename:")) << tmux.text();
-  tmux.type("JOB.TXT");
-  tmux.press("Enter");
-  ASSERT_TRUE(tmux.waitFor("Select printing option")) << tmux.text();
-  tmux.type("1");
-  tmux.press("Enter");
+  ASSERT_NO_FATAL_FAILURE(startTextJob(tmux, "JOB.TXT"));
   ASSERT_TRUE(tmux.waitFor("line 10", 20s)) << tmux.text();
 }
 

@@ -6,6 +6,8 @@
 
 #include <sys/wait.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -151,6 +153,20 @@ inline std::string numberedPageText(int from, int to) {
   std::string text;
   for (int i = from; i <= to; ++i) text += "  line " + std::to_string(i) + "\n";
   return text;
+}
+
+// From the main menu to a text job with printing option 1 for the file of
+// that name, in the program running in tmux.
+inline void startTextJob(TmuxScreen& tmux, const std::string& name) {
+  ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
+  tmux.type("2");
+  tmux.press("Enter");
+  ASSERT_TRUE(tmux.waitFor("filename:")) << tmux.text();
+  tmux.type(name);
+  tmux.press("Enter");
+  ASSERT_TRUE(tmux.waitFor("Select printing option")) << tmux.text();
+  tmux.type("1");
+  tmux.press("Enter");
 }
 
 struct ScriptedRun {

@@ -33,15 +33,7 @@ TEST(PrintingScreen, HeadingsEchoWindowAndThePrintersMessages) {
   std::ofstream(dir / "long.txt", std::ios::binary) << numberedFile(100);
   VirtualPrinter printer(dir, {}, 9600);
   tmux.start(shellQuoted(PAGEWERK_BINARY), {{"LC_ALL", "C.UTF-8"}, {"PAGEWERK_COM1", printer.link().string()}}, dir);
-  ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
-  tmux.type("2");
-  tmux.press("Enter");
-  ASSERT_TRUE(tmux.waitFor("filename")) << tmux.text();
-  tmux.type("LONG.TXT");
-  tmux.press("Enter");
-  ASSERT_TRUE(tmux.waitFor("Select printing option")) << tmux.text();
-  tmux.type("1");
-  tmux.press("Enter");
+  ASSERT_NO_FATAL_FAILURE(startTextJob(tmux, "LONG.TXT"));
 
   ASSERT_TRUE(tmux.waitFor("BEING SENT TO PRINTER", std::chrono::milliseconds(8000))) << tmux.text();
   // Part-way: the lines scroll through the progress window as they go.
