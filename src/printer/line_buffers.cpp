@@ -1,6 +1,7 @@
 #include "printer/line_buffers.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace pagewerk {
 
@@ -35,14 +36,11 @@ ReceiveOutcome LineBuffers::takeByte(char& byte) {
 }
 
 bool LineBuffers::queueByte(char byte, std::size_t heldByDevice) {
-  {
-    std::lock_guard lock(mutex_);
+  return change([&] {
     if (queued_.size() + heldByDevice >= capacity) return false;
     queued_.push_back(byte);
-    ++changes_;
-  }
-  changed_.notify_all();
-  return true;
+    return true;
+  });
 }
 
 std::size_t LineBuffers::queuedCount() const {
@@ -68,8 +66,7 @@ bool LineBuffers::vanished() const {
 
 void LineBuffers::received(std::string_view bytes) {
   if (bytes.empty()) return;
-  {
-    std::lock_guard lock(mutex_);
+  change([&] {
     for (char byte : bytes) {
       if (received_.size() >= capacity) {
         lost_ = true;
@@ -77,18 +74,15 @@ void LineBuffers::received(std::string_view bytes) {
       }
       received_.push_back(byte);
     }
-    ++changes_;
-  }
-  changed_.notify_all();
+    return true;
+  });
 }
 
 void LineBuffers::noteReceiveError() {
-  {
-    std::lock_guard lock(mutex_);
+  change([&] {
     receiveError_ = true;
-    ++changes_;
-  }
-  changed_.notify_all();
+    return true;
+  });
 }
 
 std::string LineBuffers::peekQueued(std::size_t most) const {
@@ -98,33 +92,23 @@ std::string LineBuffers::peekQueued(std::size_t most) const {
 }
 
 void LineBuffers::consumeQueued(std::size_t count) {
-  {
-    std::lock_guard lock(mutex_);
+  change([&] {
     count = std::min(count, queued_.size());
     queued_.erase(queued_.begin(), queued_.begin() + static_cast<std::ptrdiff_t>(count));
-    ++changes_;
-  }
-  changed_.notify_all();
+    return true;
+  });
 }
 
 void LineBuffers::setModemLines(ModemLines lines) {
-  {
-    std::lock_guard lock(mutex_);
-    if (lines.clearToSend == lines_.clearToSend && lines.dataSetReady == lines_.dataSetReady) return;
+  change([&] {
+    if (lines.clearToSend == lines_.clearToSend && lines.dataSetReady == lines_.dataSetReady) return false;
     lines_ = lines;
-    ++changes_;
-  }
-  changed_.notify_all();
+    return true;
+  });
 }
 
 void LineBuffers::markVanished() {
-  {
-    std::lock_guard lock(mutex_);
-    if (vanished_) return;
-    vanished_ = true;
-    ++changes_;
-  }
-  changed_.notify_all();
+  change([&] { return !std::exchange(vanished_, true); });
 }
 
 void LineBuffers::waitForChange(std::chrono::steady_clock::time_point until) {
@@ -134,11 +118,7 @@ void LineBuffers::waitForChange(std::chrono::steady_clock::time_point until) {
 }
 
 void LineBuffers::notifyChange() {
-  {
-    std::lock_guard lock(mutex_);
-    ++changes_;
-  }
-  changed_.notify_all();
+  change([] { return true; });
 }
 
 }  // namespace pagewerk

@@ -60,6 +60,19 @@ class LineBuffers {
   void notifyChange();
 
  private:
+  // Runs `step` under the lock; when it reports a change (returns true), the
+  // waiters are woken after the lock is released.
+  template <typename Step>
+  bool change(Step step) {
+    {
+      std::lock_guard lock(mutex_);
+      if (!step()) return false;
+      ++changes_;
+    }
+    changed_.notify_all();
+    return true;
+  }
+
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::uint64_t changes_ = 0;

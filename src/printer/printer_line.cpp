@@ -14,6 +14,8 @@ PrinterLine::~PrinterLine() {
   if (port_) port_->close();
 }
 
+std::size_t PrinterLine::unsentBytes() { return port_->buffers().queuedCount() + port_->heldByDevice(); }
+
 void PrinterLine::waitOnLine(TimePoint deadline) {
   session_.keyboard.pollForBreak();
   port_->waitForChange(deadline);
@@ -25,7 +27,7 @@ void PrinterLine::sendByte(char byte) {
   // that takes nothing while the program is a full buffer ahead. Either way
   // the byte waits at most lineStopWait since the line last moved.
   TimePoint stuckSince = session_.clock.now();
-  std::size_t unsentBefore = buffers.queuedCount() + port_->heldByDevice();
+  std::size_t unsentBefore = unsentBytes();
   bool wasOn = buffers.modemLines().bothOn();
   for (;;) {
     const bool on = buffers.modemLines().bothOn();
@@ -36,7 +38,7 @@ void PrinterLine::sendByte(char byte) {
         port_->sendingQueued();
         return;
       }
-      const std::size_t unsent = buffers.queuedCount() + port_->heldByDevice();
+      const std::size_t unsent = unsentBytes();
       if (unsent < unsentBefore) stuckSince = session_.clock.now();
       unsentBefore = unsent;
     }
@@ -78,7 +80,7 @@ std::string PrinterLine::readBytes(int count) {
 void PrinterLine::drain() {
   LineBuffers& buffers = port_->buffers();
   TimePoint stuckSince = session_.clock.now();
-  std::size_t unsentBefore = buffers.queuedCount() + port_->heldByDevice();
+  std::size_t unsentBefore = unsentBytes();
   while (unsentBefore > 0) {
     // Nothing will ever leave through a device that went away: waiting out
     // the stop would only hold the program after the job has already failed.
@@ -87,7 +89,7 @@ void PrinterLine::drain() {
       return;
     }
     waitOnLine(stuckSince + lineStopWait);
-    const std::size_t unsent = buffers.queuedCount() + port_->heldByDevice();
+    const std::size_t unsent = unsentBytes();
     if (unsent < unsentBefore) stuckSince = session_.clock.now();
     unsentBefore = unsent;
     if (unsent > 0 && session_.clock.now() >= stuckSince + lineStopWait) {

@@ -45,6 +45,8 @@ class PrinterLine final : public Channel {
  private:
   void sendByte(char byte);
   void drain();
+  // What the program has handed over that has not left through the line yet.
+  std::size_t unsentBytes();
   // One pass of a blocking wait: the break key, then the port until deadline.
   void waitOnLine(TimePoint deadline);
 
