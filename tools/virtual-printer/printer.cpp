@@ -196,7 +196,6 @@ void Printer::keepOrDropPdf(bool complete) {
   if (pdfInProgress_.empty()) return;
   std::error_code ignored;
   if (complete && pagesInJob_ > 0) {
-    ++printedCount_;
     // Numbered on from what is already there: the PDFs of an earlier run
     // into the same directory are paper too, and stay.
     const int number = highestJobNumber(options_.jobsDir) + 1;

@@ -51,10 +51,6 @@ class Printer {
   // Replies waiting to go out at the line speed, and a flood that goes at once.
   std::string& replies() { return replies_; }
   std::string& burst() { return burst_; }
-  int jobsRun() const { return jobCount_; }
-  // Jobs of this run that printed at least one page, each kept as the next
-  // job-N.pdf after the highest one already in the jobs directory.
-  int jobsPrinted() const { return printedCount_; }
 
  private:
   void handle(char byte);
@@ -76,7 +72,6 @@ class Printer {
   bool ending_ = false;        // byte 4 came; the job is finishing
   std::string backlog_;        // the next jobs' bytes while one finishes
   int jobCount_ = 0;
-  int printedCount_ = 0;
   int pagesInJob_ = 0;
   std::string pdfInProgress_;  // where the running job's Ghostscript writes
   std::string replies_;
