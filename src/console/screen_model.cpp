@@ -15,6 +15,16 @@ void ScreenModel::blankRow(int row) {
   for (int column = 1; column <= columns; ++column) cells_[index(row, column)] = ' ';
 }
 
+void ScreenModel::blankWindow() {
+  for (int row = windowTop_; row <= windowBottom_; ++row) blankRow(row);
+}
+
+void ScreenModel::homeCursor() {
+  lineFull_ = false;
+  cursorRow_ = windowTop_;
+  cursorColumn_ = 1;
+}
+
 void ScreenModel::scrollWindow() {
   for (int row = windowTop_; row < windowBottom_; ++row) {
     for (int column = 1; column <= columns; ++column) {
@@ -25,7 +35,6 @@ void ScreenModel::scrollWindow() {
 }
 
 void ScreenModel::lineEnd() {
-  ++generation_;
   if (listener_) listener_->lineEnded();
   lineFull_ = false;
   cursorColumn_ = 1;
@@ -43,7 +52,6 @@ void ScreenModel::lineEnd() {
 void ScreenModel::placeCharacter(std::uint8_t code) {
   if (lineFull_) lineEnd();
   cells_[index(cursorRow_, cursorColumn_)] = code;
-  ++generation_;
   if (listener_) listener_->characterWritten(code);
   if (cursorColumn_ == columns) {
     lineFull_ = true;
@@ -88,7 +96,6 @@ void ScreenModel::writeChar(std::uint8_t code) {
   switch (code) {
     case 7:
       ringBell();
-      ++generation_;
       return;
     case 9:
       do {
@@ -100,33 +107,23 @@ void ScreenModel::writeChar(std::uint8_t code) {
       lineEnd();
       return;
     case 11:
-      lineFull_ = false;
-      cursorRow_ = windowTop_;
-      cursorColumn_ = 1;
-      ++generation_;
+      homeCursor();
       return;
     case 12:
-      for (int row = windowTop_; row <= windowBottom_; ++row) blankRow(row);
-      lineFull_ = false;
-      cursorRow_ = windowTop_;
-      cursorColumn_ = 1;
-      ++generation_;
+      blankWindow();
+      homeCursor();
       return;
     case 28:
       cursorRight();
-      ++generation_;
       return;
     case 29:
       cursorLeft();
-      ++generation_;
       return;
     case 30:
       cursorUp();
-      ++generation_;
       return;
     case 31:
       cursorDown();
-      ++generation_;
       return;
     default:
       placeCharacter(code);
@@ -150,22 +147,16 @@ void ScreenModel::putInteger(std::int16_t value) { putText(numberItemText(value)
 void ScreenModel::endLine() { writeChar(13); }
 
 void ScreenModel::clearScreen() {
-  for (int row = windowTop_; row <= windowBottom_; ++row) blankRow(row);
+  blankWindow();
   blankRow(rows);
-  lineFull_ = false;
-  cursorRow_ = windowTop_;
-  cursorColumn_ = 1;
-  ++generation_;
+  homeCursor();
 }
 
 void ScreenModel::setTextWindow(int top, int bottom) {
   if (top < 1 || bottom > rows || top > bottom) raiseFailure(failure::illegalFunctionCall);
   windowTop_ = top;
   windowBottom_ = bottom;
-  lineFull_ = false;
-  cursorRow_ = top;
-  cursorColumn_ = 1;
-  ++generation_;
+  homeCursor();
 }
 
 void ScreenModel::locate(int row, int column) {
@@ -177,7 +168,6 @@ void ScreenModel::locate(int row, int column) {
   lineFull_ = false;
   cursorRow_ = row;
   cursorColumn_ = column;
-  ++generation_;
 }
 
 std::string numberItemText(std::int16_t value) {

@@ -50,8 +50,6 @@ class ScreenModel {
   int windowTop() const { return windowTop_; }
   int windowBottom() const { return windowBottom_; }
   unsigned bellCount() const { return bellCount_; }
-  // Grows by one with every change, so a terminal can skip drawing an unchanged screen.
-  std::uint64_t generation() const { return generation_; }
 
   void setListener(ScreenListener* listener) { listener_ = listener; }
   ScreenListener* listener() const { return listener_; }
@@ -59,6 +57,9 @@ class ScreenModel {
  private:
   static int index(int row, int column) { return (row - 1) * columns + (column - 1); }
   void blankRow(int row);
+  void blankWindow();
+  // To the window's top left corner, out of the line-full position.
+  void homeCursor();
   void scrollWindow();
   void placeCharacter(std::uint8_t code);
   void cursorRight();
@@ -73,7 +74,6 @@ class ScreenModel {
   int cursorColumn_ = 1;
   bool lineFull_ = false;
   unsigned bellCount_ = 0;
-  std::uint64_t generation_ = 0;
   ScreenListener* listener_ = nullptr;
 };
 
