@@ -3,6 +3,7 @@
 // so that tests can run every time-out with a fake clock and no real waiting.
 
 #include <chrono>
+#include <optional>
 
 namespace pagewerk {
 
@@ -22,5 +23,10 @@ class SteadyClock final : public Clock {
   TimePoint now() override { return std::chrono::steady_clock::now(); }
   void sleepUntil(TimePoint deadline) override;
 };
+
+// The time left until a deadline on the steady clock, as poll() takes it:
+// whole milliseconds rounded up, so that a wait never ends just before its
+// moment and spins; 0 once it has passed, -1 (for ever) without a deadline.
+int pollTimeoutUntil(std::optional<TimePoint> deadline);
 
 }  // namespace pagewerk

@@ -98,13 +98,6 @@ void showWrapped(std::string_view text, int width, int height) {
   }
 }
 
-int millisecondsUntil(TimePoint until) {
-  const auto left = until - std::chrono::steady_clock::now();
-  if (left <= left.zero()) return 0;
-  // Rounded up, so a wait never ends just before its moment and spins.
-  return static_cast<int>(std::chrono::ceil<Milliseconds>(left).count());
-}
-
 }  // namespace
 
 std::unique_ptr<CursesTerminal> CursesTerminal::open(std::unique_ptr<SignalWatch>& signals, CursesEnds ends) {
@@ -240,7 +233,7 @@ bool CursesTerminal::takeWaitingInput() {
 
 bool CursesTerminal::waitForInput(std::optional<TimePoint> until) {
   pollfd watched[2] = {{ends_.input, POLLIN, 0}, {signals_->wakeFd(), POLLIN, 0}};
-  if (poll(watched, 2, until ? millisecondsUntil(*until) : -1) <= 0) return true;
+  if (poll(watched, 2, pollTimeoutUntil(until)) <= 0) return true;
   // A terminal that has gone away stays "ready" for ever without a byte to read.
   return (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
 }

@@ -10,16 +10,7 @@
 namespace pagewerk {
 
 namespace {
-
 constexpr std::size_t flushThreshold = 4096;
-
-int millisecondsUntil(std::optional<TimePoint> deadline) {
-  if (!deadline) return -1;
-  const auto left = *deadline - std::chrono::steady_clock::now();
-  if (left <= left.zero()) return 0;
-  return static_cast<int>(std::chrono::ceil<Milliseconds>(left).count());
-}
-
 }  // namespace
 
 StreamTerminal::StreamTerminal(StreamEnds ends, std::unique_ptr<SignalWatch> signals)
@@ -54,7 +45,7 @@ void StreamTerminal::present(const ScreenModel&) { flush(); }
 
 bool StreamTerminal::fill(std::optional<TimePoint> deadline) {
   pollfd watched[2] = {{ends_.input, POLLIN, 0}, {signals_ ? signals_->wakeFd() : -1, POLLIN, 0}};
-  const int ready = poll(watched, 2, millisecondsUntil(deadline));
+  const int ready = poll(watched, 2, pollTimeoutUntil(deadline));
   if (ready < 0) return errno == EINTR;
   if (ready == 0) return false;
   if (watched[0].revents == 0) return true;  // woken by a signal
