@@ -9,26 +9,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/file_text.hpp"
+#include "support/pdf_reading.hpp"
 #include "support/test_session.hpp"
 #include "support/tmux_screen.hpp"
 #include "support/virtual_printer_process.hpp"
 
 namespace pagewerk::testing {
-
-inline std::string fileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 // Fast enough that a job of a few kilobytes takes no time on the line.
 inline constexpr int testLineSpeed = 1000000;
@@ -81,36 +74,6 @@ class VirtualPrinter {
     return args;
   }
 };
-
-// The output of a shell command, and whether it succeeded.
-inline bool commandOutput(const std::string& command, std::string& output) {
-  output.clear();
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return false;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
-  return ::pclose(pipe) == 0;
-}
-
-// Pages of a PDF as Ghostscript counts them; -1 when it cannot read it (yet).
-inline int pdfPageCount(const std::filesystem::path& pdf) {
-  std::string output;
-  const std::string command = "gs -q -dNODISPLAY -dNOSAFER -c \"(" + pdf.string() +
-                              ") (r) file runpdfbegin pdfpagecount = quit\" 2>/dev/null";
-  if (!commandOutput(command, output) || output.empty()) return -1;
-  return std::atoi(output.c_str());
-}
-
-// The text Ghostscript finds on one page of a PDF, its line ends as 10.
-inline std::string pdfPageText(const std::filesystem::path& pdf, int page) {
-  std::string output;
-  const std::string command = "gs -q -dBATCH -dNOPAUSE -sDEVICE=txtwrite -dFirstPage=" + std::to_string(page) +
-                              " -dLastPage=" + std::to_string(page) + " -sOutputFile=- " + shellQuoted(pdf.string()) +
-                              " 2>/dev/null";
-  commandOutput(command, output);
-  std::erase(output, '\r');
-  return output;
-}
 
 // The printed pages of every job that printed text, in job order, each as
 // its text. Jobs that printed only empty pages are left out.

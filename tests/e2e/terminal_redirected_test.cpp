@@ -6,11 +6,11 @@
 
 #include <csignal>
 
-#include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "e2e/terminal_e2e.hpp"
+#include "support/file_text.hpp"
 #include "support/test_session.hpp"
 
 namespace pagewerk::testing {
@@ -168,10 +168,8 @@ TEST(TerminalRedirected, OutputToAFileWithKeysFromTheTerminal) {
   ASSERT_TRUE(tmux.waitFor("5")) << tmux.text();
   tmux.press("Enter");
   ASSERT_EQ(tmux.waitForExit(), 0) << tmux.text();
-  std::ifstream in(tmux.scratch() / "transcript");
-  std::stringstream transcript;
-  transcript << in.rdbuf();
-  EXPECT_EQ(transcript.str().substr(0, menuTranscript().size() + 2), menuTranscript() + "5\n") << transcript.str();
+  const std::string transcript = fileText(tmux.scratch() / "transcript");
+  EXPECT_EQ(transcript.substr(0, menuTranscript().size() + 2), menuTranscript() + "5\n") << transcript;
   EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
 }
 
@@ -181,12 +179,7 @@ TEST(TerminalRedirected, CtrlCAtTheTerminalWithOutputToAFile) {
   TmuxScreen tmux;
   startWithProgram(tmux, "trap : INT; \"$PAGEWERK\" > transcript");
   // The prompt reaches the file once the program waits for the answer.
-  const auto transcript = [&] {
-    std::ifstream in(tmux.scratch() / "transcript");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  };
+  const auto transcript = [&] { return fileText(tmux.scratch() / "transcript"); };
   for (int wait = 0; wait < 250 && transcript().find("Choice? ") == std::string::npos; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

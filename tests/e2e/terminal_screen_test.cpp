@@ -1,24 +1,17 @@
 // The real binary on a terminal: tmux at 80x25, keys sent, the pane read back.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <iterator>
 #include <set>
 #include <sstream>
 
 #include "e2e/terminal_e2e.hpp"
+#include "support/file_text.hpp"
 
 namespace pagewerk::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string fileText(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string repeated(const std::string& glyph, int count) {
   std::string out;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -11,6 +10,7 @@
 
 #include "printer/printer_messages.hpp"
 #include "real_line_fixture.hpp"
+#include "support/pdf_reading.hpp"
 #include "support/virtual_printer_process.hpp"
 
 namespace pagewerk {
@@ -53,27 +53,8 @@ struct PrinterOnLine {
   std::string replies;
 };
 
-std::string pdfText(const std::filesystem::path& pdf) {
-  const std::string command = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=- '" + pdf.string() + "'";
-  std::string text;
-  if (FILE* out = ::popen(command.c_str(), "r")) {
-    char chunk[512];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, out)) > 0;) text.append(chunk, got);
-    ::pclose(out);
-  }
-  return text;
-}
-
-int pdfPageCount(const std::filesystem::path& pdf) {
-  const std::string command =
-      "gs -q -dNODISPLAY -dNOSAFER -c '(" + pdf.string() + ") (r) file runpdfbegin pdfpagecount = quit'";
-  int pages = -1;
-  if (FILE* out = ::popen(command.c_str(), "r")) {
-    if (std::fscanf(out, "%d", &pages) != 1) pages = -1;
-    ::pclose(out);
-  }
-  return pages;
-}
+using testing::pdfPageCount;
+using testing::pdfText;
 
 const std::string flushing = "%%[ Flushing: rest of job (to end-of-file) will be ignored ]%%\r\n";
 

@@ -1,8 +1,9 @@
 #include "support/test_session.hpp"
 
+#include "support/file_text.hpp"
+
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace pagewerk::testing {
@@ -28,10 +29,7 @@ std::filesystem::path TempDir::write(const std::string& relative, std::string_vi
 }
 
 std::string TempDir::read(const std::string& relative) const {
-  std::ifstream in(path_ / relative, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
+  return fileText(path_ / relative);
 }
 
 TestSession::TestSession() : TestSession(Settings{}) {}
