@@ -5,31 +5,19 @@
 
 #include "console/screen_model.hpp"
 #include "shell/program.hpp"
+#include "support/expected_menu.hpp"
 #include "support/test_session.hpp"
 
 namespace pagewerk {
 namespace {
 
 using testing::TestSession;
-
-const std::vector<std::string> menuRows = {
-    "Postscript printing and operation utility - version 1.0",
-    "pagewerk: plain text to PostScript, on paper or in a file",
-    "",
-    "Enter your choice of operation by the listed number",
-    "",
-    "1 - Convert an ascii file to a Postscript file",
-    "2 - Print an ascii file on an attached Postscript printer",
-    "3 - Send a Postscript file to an attached Postscript printer",
-    "4 - Reset printer (Try to end current job)",
-    "5 - Terminate the program",
-    "",
-};
+using testing::menuLines;
 
 void expectMenuOnScreen(const testing::TestTerminal& terminal) {
-  for (std::size_t i = 0; i < menuRows.size(); ++i) {
+  for (std::size_t i = 0; i < menuLines.size(); ++i) {
     SCOPED_TRACE("row " + std::to_string(i + 1));
-    EXPECT_EQ(terminal.row(static_cast<int>(i + 1)), menuRows[i]);
+    EXPECT_EQ(terminal.row(static_cast<int>(i + 1)), menuLines[i]);
   }
 }
 
