@@ -35,9 +35,7 @@ constexpr std::size_t sendBurst = 16;
 
 struct ReceiveErrorCounts {
   int frame = 0, overrun = 0, brk = 0, bufOverrun = 0;
-  bool operator!=(const ReceiveErrorCounts& other) const {
-    return frame != other.frame || overrun != other.overrun || brk != other.brk || bufOverrun != other.bufOverrun;
-  }
+  bool operator==(const ReceiveErrorCounts&) const = default;
 };
 
 std::int16_t openFailureNumber(int error) {
