@@ -15,6 +15,7 @@ class GhostscriptJob {
   // prologuePath: PostScript run before the job (the password check);
   // outputPdf: where the pages go, or empty for none.
   GhostscriptJob(const std::string& prologuePath, const std::string& outputPdf);
+  // A job that goes before its end is abandoned: the interpreter is killed.
   ~GhostscriptJob();
   GhostscriptJob(const GhostscriptJob&) = delete;
   GhostscriptJob& operator=(const GhostscriptJob&) = delete;
@@ -32,11 +33,11 @@ class GhostscriptJob {
   bool readOutput(std::string& into);
   // Waits for the process once its output has ended.
   void reap();
-  // Abandons the job: the process is killed.
-  void abandon();
   bool outputEnded() const { return output_ < 0; }
 
  private:
+  // Kills the process and closes both pipes; safe to repeat.
+  void abandon();
   void closeInput();
 
   pid_t pid_ = -1;

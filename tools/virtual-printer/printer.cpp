@@ -52,7 +52,7 @@ std::string jobPrologue(std::string_view password) {
 }
 
 Printer::~Printer() {
-  if (job_) job_->abandon();
+  // Its interpreter is killed first, so that it writes no more to the PDF.
   job_.reset();
   keepOrDropPdf(false);
 }
@@ -157,7 +157,6 @@ void Printer::finishJob() {
 void Printer::abandonJob() {
   const bool busy = job_ || !leadingBlanks_.empty() || flushing_;
   leadingBlanks_.clear();
-  if (job_) job_->abandon();
   job_.reset();
   keepOrDropPdf(false);
   if (busy && !flushing_) reply(flushingMessage);
