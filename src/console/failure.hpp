@@ -10,7 +10,7 @@
 
 namespace pagewerk {
 
-// Where a failure was raised. RaisedAt would do, but clang 14
+// Where a failure was raised. std::source_location would do, but clang 14
 // with this libstdc++ cannot build it, and the fuzz targets need clang; the
 // builtins below work in both compilers.
 struct RaisedAt {
