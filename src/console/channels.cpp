@@ -62,6 +62,10 @@ void closeOne(Session& session, int number) {
   session.channels.remove(number);
 }
 
+void closeAllChannels(Session& session) {
+  for (int number = ChannelTable::lowest; number <= ChannelTable::highest; ++number) closeOne(session, number);
+}
+
 }  // namespace
 
 Channel& openChannelEntry(Session& session, int channel) {
@@ -107,10 +111,6 @@ void closeChannel(Session& session, std::vector<int> channels) {
     return;
   }
   for (int number : channels) closeOne(session, number);
-}
-
-void closeAllChannels(Session& session) {
-  for (int number = ChannelTable::lowest; number <= ChannelTable::highest; ++number) closeOne(session, number);
 }
 
 void dropAllChannels(Session& session) {

@@ -22,7 +22,6 @@ void openChannel(Session& session, std::string_view name, int channel, int recor
                  ChannelMode mode);
 // Closes the listed channels in order; an empty list closes every open channel.
 void closeChannel(Session& session, std::vector<int> channels);
-void closeAllChannels(Session& session);
 // Closes every channel on the way out of the program: a channel whose close
 // fails is dropped all the same, and the others still close. Never raises.
 void dropAllChannels(Session& session);
