@@ -9,11 +9,13 @@
 #include "console/failure.hpp"
 #include "console/screen_output.hpp"
 #include "support/ending_of.hpp"
+#include "support/screen_transcript.hpp"
 #include "support/test_session.hpp"
 
 namespace pagewerk {
 namespace {
 
+using testing::ScreenTranscript;
 using testing::TestSession;
 using testing::endingOf;
 
@@ -251,17 +253,9 @@ TEST(AnswerEcho, TheRefusedKeyRingsTheBellOnTheTerminal) {
 
 // What a redirected standard output hears: the prompt, the answer once as it
 // stands at Enter, and the line end; never the redraws of the editing.
-class Transcript final : public ScreenListener {
- public:
-  void characterWritten(std::uint8_t code) override { text += static_cast<char>(code); }
-  void lineEnded() override { text += '\n'; }
-  std::string text;
-};
-
 TEST(AnswerEcho, TheTranscriptHoldsTheFinalAnswerOnly) {
   TestSession t;
-  Transcript transcript;
-  t->screen.setListener(&transcript);
+  ScreenTranscript transcript(t->screen);
   t.terminal.type("abX");
   t.terminal.press(KeyEvent::character(8));
   t.terminal.press(KeyEvent::special(KeyCode::home));

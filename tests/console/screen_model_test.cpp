@@ -7,10 +7,12 @@
 
 #include "console/failure.hpp"
 #include "support/failure_of.hpp"
+#include "support/screen_transcript.hpp"
 
 namespace pagewerk {
 namespace {
 
+using testing::ScreenTranscript;
 using testing::failureOf;
 
 std::string trimmedRow(const ScreenModel& screen, int row) {
@@ -272,17 +274,9 @@ TEST(ScreenModel, RepeatCharAndCharString) {
 
 // What a redirected standard output hears: every glyph, and every line end
 // (a wrap at column 80 included), but nothing for cursor moves or clears.
-class Recorder final : public ScreenListener {
- public:
-  void characterWritten(std::uint8_t code) override { text += static_cast<char>(code); }
-  void lineEnded() override { text += '\n'; }
-  std::string text;
-};
-
 TEST(ScreenModel, ListenerHearsCharactersAndLineEnds) {
   ScreenModel screen;
-  Recorder recorder;
-  screen.setListener(&recorder);
+  ScreenTranscript transcript(screen);
   screen.putText("ab");
   screen.endLine();
   screen.writeChars("\tx");
@@ -290,7 +284,7 @@ TEST(ScreenModel, ListenerHearsCharactersAndLineEnds) {
   screen.locate(3, 3);
   screen.writeChar(30);
   screen.putText(std::string(81, 'y'));
-  EXPECT_EQ(recorder.text, "ab\n        x\n" + std::string(80, 'y') + "\ny");
+  EXPECT_EQ(transcript.text, "ab\n        x\n" + std::string(80, 'y') + "\ny");
 }
 
 }  // namespace

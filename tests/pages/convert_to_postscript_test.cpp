@@ -8,8 +8,8 @@
 
 #include "console/channels.hpp"
 #include "console/failure.hpp"
-#include "screen_transcript.hpp"
 #include "shell/program.hpp"
+#include "support/screen_transcript.hpp"
 #include "support/test_session.hpp"
 #include "worked_example.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "screen_transcript.hpp"
+#include "support/screen_transcript.hpp"
 #include "support/test_session.hpp"
 
 namespace pagewerk {
