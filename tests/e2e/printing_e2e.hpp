@@ -4,17 +4,15 @@
 // receives and printing its jobs as PDF files; the real binary run against
 // it with scripted keys; and Ghostscript counting the printed pages.
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "e2e/scripted_run.hpp"
 #include "support/file_text.hpp"
 #include "support/pdf_reading.hpp"
 #include "support/test_session.hpp"
@@ -130,26 +128,6 @@ inline void startTextJob(TmuxScreen& tmux, const std::string& name) {
   ASSERT_TRUE(tmux.waitFor("Select printing option")) << tmux.text();
   tmux.type("1");
   tmux.press("Enter");
-}
-
-struct ScriptedRun {
-  int status = -1;
-  std::string transcript;
-};
-
-// The real binary in dir (drive C) with the bytes of keys as its keyboard and
-// its screen's characters collected; a hang shows as the time-out's status.
-inline ScriptedRun runScripted(const std::filesystem::path& dir, const std::string& keys,
-                               const std::filesystem::path& com1) {
-  std::ofstream(dir / "keys", std::ios::binary) << keys;
-  const std::string command = "cd " + shellQuoted(dir.string()) + " && LC_ALL=C.UTF-8 PAGEWERK_COM1=" +
-                              shellQuoted(com1.string()) + " timeout 40 " + shellQuoted(PAGEWERK_BINARY) +
-                              " < keys > transcript 2> errors";
-  ScriptedRun run;
-  const int raw = std::system(command.c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.transcript = fileText(dir / "transcript");
-  return run;
 }
 
 }  // namespace pagewerk::testing

@@ -2,6 +2,7 @@
 // file goes to the virtual printer at the line's own speed.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 

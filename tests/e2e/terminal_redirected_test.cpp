@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "e2e/scripted_run.hpp"
 #include "e2e/terminal_e2e.hpp"
 #include "support/file_text.hpp"
 #include "support/test_session.hpp"
@@ -16,18 +17,9 @@
 namespace pagewerk::testing {
 namespace {
 
-struct ScriptedRun {
-  int status = -1;
-  std::string transcript;
-};
-
-// The shell command that runs the program in dir: `before` runs first (a
-// limit, say), `redirections` give its standard input and output. A hang
-// shows as the time-out's status, not as a stuck test.
+// The program in dir with no printer on its first serial port.
 std::string scriptedCommand(const TempDir& dir, const std::string& before, const std::string& redirections) {
-  return "cd " + shellQuoted(dir.path().string()) + " && " + before + "LC_ALL=C.UTF-8 PAGEWERK_COM1=" +
-         shellQuoted((dir.path() / "no-printer").string()) + " exec timeout 10 " + shellQuoted(PAGEWERK_BINARY) +
-         " " + redirections + " 2> errors";
+  return pagewerk::testing::scriptedCommand(dir.path(), dir.path() / "no-printer", before, redirections, 10);
 }
 
 // A text file of numbered lines, and the keys that convert it with style 1.
@@ -41,14 +33,8 @@ void writeConversion(const TempDir& dir, int lineCount) {
 // Feeds the bytes to the program's standard input and collects its standard
 // output.
 ScriptedRun runScripted(const std::string& keys) {
-  TempDir dir;
-  dir.write("keys", keys);
-  const std::string command = scriptedCommand(dir, "", "< keys > transcript");
-  ScriptedRun run;
-  const int raw = std::system(command.c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.transcript = dir.read("transcript");
-  return run;
+  const TempDir dir;
+  return pagewerk::testing::runScripted(dir.path(), keys, dir.path() / "no-printer", 10);
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
