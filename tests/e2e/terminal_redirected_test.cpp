@@ -12,6 +12,7 @@
 #include "e2e/scripted_run.hpp"
 #include "e2e/terminal_e2e.hpp"
 #include "support/file_text.hpp"
+#include "support/printer_job_bytes.hpp"
 #include "support/test_session.hpp"
 
 namespace pagewerk::testing {
@@ -24,9 +25,7 @@ std::string scriptedCommand(const TempDir& dir, const std::string& before, const
 
 // A text file of numbered lines, and the keys that convert it with style 1.
 void writeConversion(const TempDir& dir, int lineCount) {
-  std::string text;
-  for (int i = 1; i <= lineCount; ++i) text += "line " + std::to_string(i) + "\r\n";
-  dir.write("REPORT.TXT", text);
+  dir.write("REPORT.TXT", numberedFile(lineCount));
   dir.write("keys", "1\rREPORT.TXT\rREPORT.PS\r1\r5\r");
 }
 
