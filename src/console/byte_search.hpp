@@ -49,8 +49,7 @@ template <char... Sought>
 const char* findFirstOf(const char* from, const char* end) {
   using namespace byte_search_detail;
 #if defined(__SSE2__)
-  const char* const start = from;
-  if (end - start < blockBytes) return findBytewise<Sought...>(from, end);
+  if (end - from < blockBytes) return findBytewise<Sought...>(from, end);
   for (; end - from >= blockBytes; from += blockBytes) {
     const unsigned mask = blockMask<Sought...>(from);
     if (mask != 0) return from + std::countr_zero(mask);

@@ -4,7 +4,6 @@
 // number and dispatch here. Each implementation raises the failure numbers of
 // its own mode (for example 54 for writing on an input file).
 
-#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>

@@ -144,10 +144,6 @@ void putTextLine(Session& session, int channel, std::initializer_list<std::strin
 
 std::string readTextLine(Session& session, int channel) { return openChannelEntry(session, channel).readTextLine(); }
 
-std::string_view readTextLine(Session& session, int channel, std::string& room) {
-  return openChannelEntry(session, channel).readTextLine(room);
-}
-
 bool atEnd(Session& session, int channel) { return openChannelEntry(session, channel).atEnd(); }
 
 std::string readBytes(Session& session, int count, int channel) {

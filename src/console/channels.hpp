@@ -38,8 +38,6 @@ void putTextLine(Session& session, int channel, std::initializer_list<std::strin
 Channel& openChannelEntry(Session& session, int channel);
 
 std::string readTextLine(Session& session, int channel);
-// The line seen in the channel's buffer or put in room; see Channel.
-std::string_view readTextLine(Session& session, int channel, std::string& room);
 bool atEnd(Session& session, int channel);
 std::string readBytes(Session& session, int count, int channel);
 int pendingBytes(Session& session, int channel);

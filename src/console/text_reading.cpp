@@ -1,6 +1,6 @@
 #include "console/text_reading.hpp"
 
-#include <array>
+#include <algorithm>
 
 #include "console/byte_search.hpp"
 #include "console/failure.hpp"
@@ -51,14 +51,10 @@ int TextReader::peek() {
 }
 
 std::string TextReader::readLine() {
-  std::string line;
-  readLine(line);
-  return line;
-}
-
-void TextReader::readLine(std::string& line) {
   if (atEnd()) raiseFailure(failure::inputPastEnd);
+  std::string line;
   gatherLine(line);
+  return line;
 }
 
 std::string_view TextReader::viewLine(std::string& room) {
@@ -120,12 +116,11 @@ std::string TextReader::readBytes(std::size_t count) {
   while (bytes.size() < count) {
     if (peek() == endOfInput) raiseFailure(failure::inputPastEnd);
     // Up to the next 26 (or the end of what is buffered) in one go.
-    std::size_t runEnd = position_;
-    while (runEnd < filled_ && bytes.size() + (runEnd - position_) < count && buffer_[runEnd] != endOfFileMark) {
-      ++runEnd;
-    }
-    bytes.append(buffer_.data() + position_, runEnd - position_);
-    position_ = runEnd;
+    const char* const from = buffer_.data() + position_;
+    const std::size_t reach = std::min(filled_ - position_, count - bytes.size());
+    const char* const runEnd = findFirstOf<endOfFileMark>(from, from + reach);
+    bytes.append(from, runEnd);
+    position_ += static_cast<std::size_t>(runEnd - from);
   }
   return bytes;
 }

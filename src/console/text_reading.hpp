@@ -35,8 +35,6 @@ class TextReader {
   }
   // The next line by the rules; failure 62 when the end is already reached.
   std::string readLine();
-  // The same, into a string whose room is reused.
-  void readLine(std::string& line);
   // The same line, seen where it stands in the read buffer when it lies there
   // whole, so that most lines of a long file are never copied; otherwise
   // gathered in room. The view lasts until the next call on the reader.
