@@ -50,9 +50,8 @@ ChangedBytes findChanged(std::string_view text) {
   return changes;
 }
 
-// Writes the prepared form of the size bytes at source to target, from the
-// back. Target may be source itself (grown in place): every byte is read
-// before anything is written over it.
+// Writes the prepared form of the size bytes at source to target (which
+// does not overlap it), from the back, run by run between the changed bytes.
 void fillPrepared(const char* source, std::size_t size, char* target, const ChangedBytes& changes) {
   std::size_t from = size;
   std::size_t to = size + changes.growth;
@@ -81,12 +80,12 @@ void fillPrepared(const char* source, std::size_t size, char* target, const Chan
       const std::size_t at = changes.positions[--kept];
       const std::size_t run = from - at - 1;
       to -= run;
-      std::memmove(target + to, source + at + 1, run);
+      std::memcpy(target + to, source + at + 1, run);
       putChanged(source[at]);
       from = at;
     }
   }
-  if (target != source) std::memcpy(target, source, first);
+  std::memcpy(target, source, first);
 }
 
 }  // namespace
@@ -126,17 +125,9 @@ void expandTabs(std::string& text, int count) {
 }
 
 // Gives the same bytes as the three escapes and the tab step applied one
-// after the other: most lines hold none of the four bytes and are left alone
-// after one search; the rest grow once to their prepared size and are filled
-// from the back, run by run between the changed bytes.
-void prepareLine(std::string& text) {
-  const ChangedBytes changes = findChanged(text);
-  if (changes.found == 0) return;
-  const std::size_t size = text.size();
-  text.resize(size + changes.growth);
-  fillPrepared(text.data(), size, text.data(), changes);
-}
-
+// after the other: most lines hold none of the four bytes and are handed back
+// as they are after one search; the rest are filled into room at their
+// prepared size.
 PreparedLine prepareLine(std::string_view text, std::string& room) {
   const ChangedBytes changes = findChanged(text);
   if (changes.found == 0) return {text, changes.formFeed};

@@ -149,9 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (end == std::string_view::npos) end = text.size();
     const std::string line(text.substr(from, end - from));
     lines.push_back(line);
-    std::string prepared = line;
-    prepareLine(prepared);
-    check(prepared == preparedStepByStep(line));
+    std::string room;
+    check(prepareLine(line, room).text == preparedStepByStep(line));
     std::string widened = line;
     expandTabs(widened, tabWidth);
     for (std::size_t start = 0;;) {

@@ -8,9 +8,9 @@
 namespace pagewerk {
 namespace {
 
-std::string prepared(std::string text) {
-  prepareLine(text);
-  return text;
+std::string prepared(const std::string& text) {
+  std::string room;
+  return std::string(prepareLine(text, room).text);
 }
 
 // The step-by-step definitions, one insertion or replacement at a time, that
