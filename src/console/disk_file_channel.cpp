@@ -45,14 +45,8 @@ void DiskFileChannel::writeLine(std::initializer_list<std::string_view> items) {
   std::size_t size = lineEnd.size();
   for (std::string_view item : items) size += item.size();
   makeRoom(size);
-  char* at = pending_.data() + pendingSize_;
-  for (std::string_view item : items) {
-    if (item.empty()) continue;  // an empty view may point nowhere
-    std::memcpy(at, item.data(), item.size());
-    at += item.size();
-  }
-  std::memcpy(at, lineEnd.data(), lineEnd.size());
-  pendingSize_ += size;
+  for (std::string_view item : items) appendInRoom(item);
+  appendInRoom(lineEnd);
   writeBufferedWhenDue();
 }
 
@@ -63,8 +57,12 @@ void DiskFileChannel::makeRoom(std::size_t size) {
 }
 
 void DiskFileChannel::append(std::string_view bytes) {
-  if (bytes.empty()) return;  // an empty view may point nowhere
   makeRoom(bytes.size());
+  appendInRoom(bytes);
+}
+
+void DiskFileChannel::appendInRoom(std::string_view bytes) {
+  if (bytes.empty()) return;  // an empty view may point nowhere
   std::memcpy(pending_.data() + pendingSize_, bytes.data(), bytes.size());
   pendingSize_ += bytes.size();
 }

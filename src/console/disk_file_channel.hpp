@@ -21,7 +21,7 @@ namespace pagewerk {
 class DiskFileChannel final : public Channel, private ByteSource {
  public:
   static constexpr std::size_t bufferUnit = 512;
-  static constexpr std::size_t hostBufferSize = 256 * 1024;
+  static constexpr std::size_t hostBufferSize = TextReader::bufferSize;
   static constexpr std::string_view lineEnd = "\r\n";
 
   // Takes the descriptor of a file opened for the mode (without truncation
@@ -50,6 +50,8 @@ class DiskFileChannel final : public Channel, private ByteSource {
   std::size_t readSome(char* into, std::size_t capacity) override;
   void makeRoom(std::size_t size);
   void append(std::string_view bytes);
+  // append when makeRoom has already made room for the bytes.
+  void appendInRoom(std::string_view bytes);
   void writeBuffered();
   void writeBufferedWhenDue();
   void discardOldContents();
