@@ -50,13 +50,6 @@ int TextReader::peek() {
   return static_cast<unsigned char>(next);
 }
 
-std::string TextReader::readLine() {
-  if (atEnd()) raiseFailure(failure::inputPastEnd);
-  std::string line;
-  gatherLine(line);
-  return line;
-}
-
 std::string_view TextReader::viewLine(std::string& room) {
   if (atEnd()) raiseFailure(failure::inputPastEnd);
   const char* const start = buffer_.data() + position_;

@@ -33,11 +33,10 @@ class TextReader {
     if (position_ < filled_ && buffer_[position_] != endOfFileMark) return false;
     return peek() == endOfInput;
   }
-  // The next line by the rules; failure 62 when the end is already reached.
-  std::string readLine();
-  // The same line, seen where it stands in the read buffer when it lies there
-  // whole, so that most lines of a long file are never copied; otherwise
-  // gathered in room. The view lasts until the next call on the reader.
+  // The next line by the rules, seen where it stands in the read buffer when
+  // it lies there whole, so that most lines of a long file are never copied;
+  // otherwise gathered in room. The view lasts until the next call on the
+  // reader. Failure 62 when the end is already reached.
   std::string_view viewLine(std::string& room);
   // count bytes unchanged (0 and 13 too); failure 62 when the end comes first.
   std::string readBytes(std::size_t count);

@@ -1,7 +1,7 @@
 // The reading rules over random bytes, delivered in random pieces: every line
 // comes from the bytes before the first 26, holds no byte 0 and no byte 26,
 // the lines together are never longer than those bytes, and once at the end
-// the reader stays there. Lines seen in the read buffer are the same lines.
+// the reader stays there. The same bytes in other pieces give the same lines.
 
 #include <algorithm>
 #include <cstdint>
@@ -45,14 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   PieceSource source(bytes, piece);
   TextReader reader(source);
-  // The same bytes in other pieces, read by views: the same lines.
+  std::string readRoom;
+  // The same bytes in other pieces: a line that one reader sees whole in its
+  // buffer, the other may gather across fills.
   PieceSource viewedSource(bytes, 1 + data[0] / 16 % 16);
   TextReader viewed(viewedSource);
   std::string room;
   std::size_t delivered = 0;
   std::size_t lines = 0;
   while (!reader.atEnd()) {
-    const std::string line = reader.readLine();
+    const std::string line(reader.viewLine(readRoom));
     check(line.find('\0') == std::string::npos);
     check(line.find('\x1A') == std::string::npos);
     delivered += line.size();
@@ -65,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(viewed.atEnd());
   bool refused = false;
   try {
-    reader.readLine();
+    reader.viewLine(readRoom);
   } catch (const Failure& failed) {
     refused = failed.number() == failure::inputPastEnd;
   }
