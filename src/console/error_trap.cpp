@@ -1,7 +1,7 @@
 #include "console/error_trap.hpp"
 
-#include "console/screen_model.hpp"
-#include "console/screen_output.hpp"
+#include "console/screen/screen_model.hpp"
+#include "console/screen/screen_output.hpp"
 #include "console/session.hpp"
 
 namespace pagewerk {

@@ -3,14 +3,14 @@
 // by reference: screen, keyboard queue, channel table, error trap, clock,
 // settings, and the seams to the host.
 
-#include "console/channel.hpp"
-#include "console/channel_table.hpp"
+#include "console/files/channel.hpp"
+#include "console/files/channel_table.hpp"
 #include "console/clock.hpp"
 #include "console/error_trap.hpp"
-#include "console/keyboard.hpp"
-#include "console/screen_model.hpp"
+#include "console/terminal/keyboard.hpp"
+#include "console/screen/screen_model.hpp"
 #include "console/settings.hpp"
-#include "console/terminal.hpp"
+#include "console/terminal/terminal.hpp"
 
 namespace pagewerk {
 

@@ -1,6 +1,6 @@
 #include "pages/channel_lines.hpp"
 
-#include "console/channels.hpp"
+#include "console/files/channels.hpp"
 #include "console/failure.hpp"
 #include "console/session.hpp"
 

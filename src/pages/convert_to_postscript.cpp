@@ -1,9 +1,9 @@
 #include "pages/convert_to_postscript.hpp"
 
-#include "console/answers.hpp"
-#include "console/channels.hpp"
-#include "console/screen_model.hpp"
-#include "console/screen_output.hpp"
+#include "console/answers/answers.hpp"
+#include "console/files/channels.hpp"
+#include "console/screen/screen_model.hpp"
+#include "console/screen/screen_output.hpp"
 #include "pages/channel_lines.hpp"
 #include "pages/page_stream.hpp"
 #include "pages/print_style_menu.hpp"

@@ -4,8 +4,8 @@
 #include <array>
 #include <string_view>
 
-#include "console/answers.hpp"
-#include "console/screen_output.hpp"
+#include "console/answers/answers.hpp"
+#include "console/screen/screen_output.hpp"
 
 namespace pagewerk {
 

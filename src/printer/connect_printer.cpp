@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "console/answers.hpp"
-#include "console/channels.hpp"
+#include "console/answers/answers.hpp"
+#include "console/files/channels.hpp"
 #include "console/error_trap.hpp"
-#include "console/screen_output.hpp"
+#include "console/screen/screen_output.hpp"
 #include "console/session.hpp"
 #include "printer/printer_line.hpp"
 

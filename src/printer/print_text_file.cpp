@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console/answers.hpp"
-#include "console/channels.hpp"
+#include "console/answers/answers.hpp"
+#include "console/files/channels.hpp"
 #include "console/session.hpp"
 #include "pages/channel_lines.hpp"
 #include "pages/page_stream.hpp"

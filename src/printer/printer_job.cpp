@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "console/answers.hpp"
-#include "console/channels.hpp"
+#include "console/answers/answers.hpp"
+#include "console/files/channels.hpp"
 #include "console/session.hpp"
 #include "printer/connect_printer.hpp"
 #include "printer/printer_commands.hpp"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "console/channel.hpp"
+#include "console/files/channel.hpp"
 
 namespace pagewerk {
 

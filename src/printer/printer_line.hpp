@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "console/channel.hpp"
+#include "console/files/channel.hpp"
 #include "console/clock.hpp"
 #include "printer/serial_port.hpp"
 

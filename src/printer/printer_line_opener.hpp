@@ -4,7 +4,7 @@
 // open). Installed in the session by main; tests install one over an
 // in-memory line.
 
-#include "console/channel.hpp"
+#include "console/files/channel.hpp"
 #include "printer/serial_port.hpp"
 
 namespace pagewerk {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console/channels.hpp"
-#include "console/screen_output.hpp"
+#include "console/files/channels.hpp"
+#include "console/screen/screen_output.hpp"
 #include "console/session.hpp"
 #include "printer/message_cut.hpp"
 #include "printer/printer_line.hpp"

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "console/answers.hpp"
-#include "console/channels.hpp"
-#include "console/screen_output.hpp"
+#include "console/answers/answers.hpp"
+#include "console/files/channels.hpp"
+#include "console/screen/screen_output.hpp"
 #include "printer/connect_printer.hpp"
 #include "printer/printer_commands.hpp"
 #include "printer/printer_line.hpp"

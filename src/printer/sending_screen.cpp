@@ -1,7 +1,7 @@
 #include "printer/sending_screen.hpp"
 
-#include "console/screen_model.hpp"
-#include "console/screen_output.hpp"
+#include "console/screen/screen_model.hpp"
+#include "console/screen/screen_output.hpp"
 
 namespace pagewerk {
 

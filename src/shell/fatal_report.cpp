@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string_view>
 
-#include "console/channels.hpp"
+#include "console/files/channels.hpp"
 #include "console/error_trap.hpp"
-#include "console/screen_output.hpp"
+#include "console/screen/screen_output.hpp"
 #include "console/session.hpp"
 
 namespace pagewerk {

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/disk_files.hpp"
+#include "console/files/disk_files.hpp"
 #include "console/failure.hpp"
-#include "console/host_lookup.hpp"
-#include "console/screen_model.hpp"
-#include "console/screen_output.hpp"
+#include "console/files/host_lookup.hpp"
+#include "console/screen/screen_model.hpp"
+#include "console/screen/screen_output.hpp"
 #include "console/session.hpp"
 
 namespace pagewerk {

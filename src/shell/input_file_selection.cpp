@@ -1,7 +1,7 @@
 #include "shell/input_file_selection.hpp"
 
-#include "console/answers.hpp"
-#include "console/channels.hpp"
+#include "console/answers/answers.hpp"
+#include "console/files/channels.hpp"
 #include "console/error_trap.hpp"
 #include "console/session.hpp"
 #include "shell/file_listing.hpp"

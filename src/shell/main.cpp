@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "console/clock.hpp"
-#include "console/host_terminal.hpp"
+#include "console/terminal/host_terminal.hpp"
 #include "console/session.hpp"
 #include "console/settings.hpp"
 #include "printer/printer_line_opener.hpp"

@@ -3,10 +3,10 @@
 #include <array>
 #include <string_view>
 
-#include "console/answers.hpp"
-#include "console/channels.hpp"
-#include "console/screen_model.hpp"
-#include "console/screen_output.hpp"
+#include "console/answers/answers.hpp"
+#include "console/files/channels.hpp"
+#include "console/screen/screen_model.hpp"
+#include "console/screen/screen_output.hpp"
 #include "console/session.hpp"
 #include "shell/menu_operations.hpp"
 

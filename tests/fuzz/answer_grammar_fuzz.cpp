@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/key.hpp"
-#include "console/line_editor.hpp"
-#include "console/number_answer.hpp"
-#include "console/string_answer.hpp"
+#include "console/terminal/key.hpp"
+#include "console/answers/line_editor.hpp"
+#include "console/answers/number_answer.hpp"
+#include "console/answers/string_answer.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/failure.hpp"
-#include "console/file_names.hpp"
+#include "console/files/file_names.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/channels.hpp"
+#include "console/files/channels.hpp"
 #include "console/failure.hpp"
 #include "console/session.hpp"
 #include "printer/printer_line.hpp"

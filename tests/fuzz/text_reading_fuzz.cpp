@@ -9,7 +9,7 @@
 #include <string>
 
 #include "console/failure.hpp"
-#include "console/text_reading.hpp"
+#include "console/files/text_reading.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/channels.hpp"
+#include "console/files/channels.hpp"
 #include "console/failure.hpp"
 #include "shell/program.hpp"
 #include "support/screen_transcript.hpp"

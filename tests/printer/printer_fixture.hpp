@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "console/channels.hpp"
+#include "console/files/channels.hpp"
 #include "printer/printer_line.hpp"
 #include "printer/printer_line_opener.hpp"
 #include "support/memory_line.hpp"

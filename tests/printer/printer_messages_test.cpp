@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/screen_output.hpp"
+#include "console/screen/screen_output.hpp"
 #include "console/session.hpp"
 #include "printer_fixture.hpp"
 

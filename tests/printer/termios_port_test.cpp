@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "console/channels.hpp"
+#include "console/files/channels.hpp"
 #include "console/session.hpp"
 #include "printer/printer_line.hpp"
 #include "printer/printer_line_opener.hpp"

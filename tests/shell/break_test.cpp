@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "console/channel.hpp"
-#include "console/key.hpp"
+#include "console/files/channel.hpp"
+#include "console/terminal/key.hpp"
 #include "shell/program.hpp"
 #include "support/test_session.hpp"
 

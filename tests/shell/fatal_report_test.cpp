@@ -7,8 +7,8 @@
 #include <regex>
 #include <string>
 
-#include "console/channels.hpp"
-#include "console/screen_output.hpp"
+#include "console/files/channels.hpp"
+#include "console/screen/screen_output.hpp"
 #include "console/session.hpp"
 #include "support/test_session.hpp"
 

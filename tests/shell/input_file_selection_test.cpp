@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "console/channels.hpp"
+#include "console/files/channels.hpp"
 #include "console/session.hpp"
 #include "shell/file_listing.hpp"
 #include "support/mounted_tmpfs.hpp"

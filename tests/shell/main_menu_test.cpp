@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/screen_model.hpp"
+#include "console/screen/screen_model.hpp"
 #include "shell/program.hpp"
 #include "support/expected_menu.hpp"
 #include "support/test_session.hpp"

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key.hpp"
-#include "console/terminal.hpp"
+#include "console/terminal/key.hpp"
+#include "console/terminal/terminal.hpp"
 #include "support/fake_clock.hpp"
 
 namespace pagewerk::testing {

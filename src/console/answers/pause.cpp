@@ -1,0 +1,32 @@
+#include "console/answers/answers.hpp"
+
+#include <chrono>
+#include <ratio>
+
+#include "console/session.hpp"
+
+namespace pagewerk {
+
+namespace {
+// One tick of the PC's system timer: 65536 periods of its 1.193182 MHz
+// oscillator, about 54.9 ms (18.2 ticks a second).
+using Ticks = std::chrono::duration<long long, std::ratio<65536, 1193182>>;
+
+Ticks ticksFor(std::int32_t seconds) {
+  const long long s = seconds;
+  return Ticks(18 * s + (s + 2) / 5);  // seconds / 5, rounded to the nearest
+}
+}  // namespace
+
+void pause(Session& session, std::int32_t seconds) {
+  if (seconds < 0) return;  // no time to wait
+  session.present();
+  if (seconds == 0) {
+    session.keyboard.waitForNewKey(std::nullopt);
+    return;
+  }
+  const auto wait = std::chrono::duration_cast<std::chrono::steady_clock::duration>(ticksFor(seconds));
+  session.keyboard.waitForNewKey(session.clock.now() + wait);
+}
+
+}  // namespace pagewerk

@@ -1,0 +1,168 @@
+#include "console/files/disk_file_channel.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "console/failure.hpp"
+#include "console/files/host_errors.hpp"
+
+namespace pagewerk {
+
+DiskFileChannel::DiskFileChannel(int descriptor, ChannelMode mode, std::string fullPath)
+    : descriptor_(descriptor), mode_(mode), fullPath_(std::move(fullPath)) {
+  if (mode_ == ChannelMode::input) reader_.emplace(static_cast<ByteSource&>(*this));
+  if (mode_ == ChannelMode::output) pending_.resize(hostBufferSize);
+}
+
+DiskFileChannel::~DiskFileChannel() {
+  // Only a channel dropped on the way out gets here with its file open; what
+  // could be written was tried by close() first.
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+void DiskFileChannel::write(std::string_view bytes) {
+  if (mode_ == ChannelMode::input) raiseFailure(failure::badFileMode);
+  if (mode_ != ChannelMode::output) {
+    // A binary channel refuses at its first byte: an empty item passes.
+    if (!bytes.empty()) raiseFailure(failure::badFileMode);
+    return;
+  }
+  append(bytes);
+  writeBufferedWhenDue();
+}
+
+void DiskFileChannel::writeLineEnd() { write(lineEnd); }
+
+void DiskFileChannel::writeLine(std::initializer_list<std::string_view> items) {
+  if (mode_ != ChannelMode::output) {
+    // The item by item way raises the failure of the mode.
+    Channel::writeLine(items);
+    return;
+  }
+  std::size_t size = lineEnd.size();
+  for (std::string_view item : items) size += item.size();
+  makeRoom(size);
+  for (std::string_view item : items) appendInRoom(item);
+  appendInRoom(lineEnd);
+  writeBufferedWhenDue();
+}
+
+// The buffer keeps its room between host writes; a line that does not fit
+// grows it, so that every line is handed on whole as before.
+void DiskFileChannel::makeRoom(std::size_t size) {
+  if (pending_.size() - pendingSize_ < size) pending_.resize(pendingSize_ + size);
+}
+
+void DiskFileChannel::append(std::string_view bytes) {
+  makeRoom(bytes.size());
+  appendInRoom(bytes);
+}
+
+void DiskFileChannel::appendInRoom(std::string_view bytes) {
+  if (bytes.empty()) return;  // an empty view may point nowhere
+  std::memcpy(pending_.data() + pendingSize_, bytes.data(), bytes.size());
+  pendingSize_ += bytes.size();
+}
+
+// The first unit replaces the old contents at once; after that the host gets
+// the bytes a large buffer at a time.
+void DiskFileChannel::writeBufferedWhenDue() {
+  const std::size_t due = replacePending_ ? bufferUnit : hostBufferSize;
+  if (pendingSize_ >= due) writeBuffered();
+}
+
+std::string DiskFileChannel::readTextLine() {
+  std::string room;
+  return std::string(readTextLine(room));
+}
+
+std::string_view DiskFileChannel::readTextLine(std::string& room) {
+  if (mode_ == ChannelMode::output) raiseFailure(failure::inputPastEnd);
+  if (mode_ == ChannelMode::binary) raiseFailure(failure::badFileMode);
+  return reader_->viewLine(room);
+}
+
+bool DiskFileChannel::atEnd() {
+  if (mode_ == ChannelMode::output) raiseFailure(failure::badFileMode);
+  if (mode_ == ChannelMode::binary) return !moreData_;
+  return reader_->atEnd();
+}
+
+std::string DiskFileChannel::readBytes(int count) {
+  if (mode_ == ChannelMode::output) raiseFailure(failure::inputPastEnd);
+  const auto wanted = static_cast<std::size_t>(count);
+  if (mode_ == ChannelMode::input) return reader_->readBytes(wanted);
+  std::string bytes(wanted, '\0');
+  std::size_t delivered = 0;
+  while (delivered < wanted) {
+    const std::size_t got = readSome(bytes.data() + delivered, wanted - delivered);
+    if (got == 0) break;
+    delivered += got;
+  }
+  bytes.resize(delivered);
+  moreData_ = delivered == wanted;
+  return bytes;
+}
+
+void DiskFileChannel::close() {
+  if (descriptor_ < 0) return;
+  if (mode_ == ChannelMode::output) writeBuffered();
+  releaseFile();
+}
+
+std::size_t DiskFileChannel::readSome(char* into, std::size_t capacity) {
+  for (;;) {
+    const ssize_t got = ::read(descriptor_, into, capacity);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) raiseHostError(errno, HostAccess::read);
+  }
+}
+
+// A file that is already empty is left alone: truncating it changes nothing
+// here, but on ext4 it marks the file as replaced, and closing it then starts
+// writing all of it back to the disk at once, while the program waits.
+void DiskFileChannel::discardOldContents() {
+  struct stat status {};
+  if (::fstat(descriptor_, &status) != 0) raiseHostError(errno, HostAccess::write);
+  if (status.st_size != 0 && ::ftruncate(descriptor_, 0) != 0) raiseHostError(errno, HostAccess::write);
+  replacePending_ = false;
+}
+
+void DiskFileChannel::writeBuffered() {
+  if (replacePending_) discardOldContents();
+  std::size_t written = 0;
+  while (written < pendingSize_) {
+    const ssize_t done = ::write(descriptor_, pending_.data() + written, pendingSize_ - written);
+    if (done >= 0) {
+      written += static_cast<std::size_t>(done);
+      continue;
+    }
+    const int error = errno;
+    if (error == EINTR) continue;
+    const std::int16_t number = failureForHostError(error, HostAccess::write);
+    if (number == failure::diskFull) {
+      // The bytes that did not fit are lost and the file is closed; the
+      // channel's entry goes with it.
+      pendingSize_ = 0;
+      ::close(descriptor_);
+      descriptor_ = -1;
+    } else {
+      std::memmove(pending_.data(), pending_.data() + written, pendingSize_ - written);
+      pendingSize_ -= written;
+    }
+    raiseFailure(number);
+  }
+  pendingSize_ = 0;
+}
+
+void DiskFileChannel::releaseFile() {
+  const int descriptor = descriptor_;
+  descriptor_ = -1;
+  // The descriptor is gone even when close reports an error.
+  if (::close(descriptor) != 0 && errno != EINTR) raiseHostError(errno, HostAccess::close);
+}
+
+}  // namespace pagewerk

@@ -1,0 +1,113 @@
+#include "console/files/host_lookup.hpp"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <cerrno>
+#include <map>
+#include <memory>
+
+#include "console/failure.hpp"
+#include "console/files/host_errors.hpp"
+
+namespace pagewerk {
+
+namespace {
+
+struct DirectoryCloser {
+  void operator()(DIR* directory) const { ::closedir(directory); }
+};
+
+bool missingError(int error) { return error == ENOENT || error == ENOTDIR; }
+
+}  // namespace
+
+DriveDirectories driveDirectoriesOf(const Settings& settings) {
+  DriveDirectories drives;
+  drives.currentDrive = 'C';
+  for (const auto& [letter, directory] : settings.drives) drives.currentDirectory[letter] = {};
+  drives.currentDirectory.try_emplace('C');
+  return drives;
+}
+
+std::optional<std::filesystem::path> driveRoot(const Settings& settings, char drive) {
+  const auto found = settings.drives.find(drive);
+  if (found == settings.drives.end()) return std::nullopt;
+  struct stat status {};
+  if (::stat(found->second.c_str(), &status) != 0) {
+    if (missingError(errno)) raiseFailure(failure::diskNotReady);
+    raiseHostError(errno, HostAccess::search);
+  }
+  if (!S_ISDIR(status.st_mode)) raiseFailure(failure::diskNotReady);
+  return found->second;
+}
+
+std::optional<std::vector<HostEntry>> visibleEntries(const std::filesystem::path& directory) {
+  std::unique_ptr<DIR, DirectoryCloser> listing(::opendir(directory.c_str()));
+  if (!listing) {
+    if (missingError(errno)) return std::nullopt;
+    raiseHostError(errno, HostAccess::search);
+  }
+  std::vector<HostEntry> entries;
+  std::map<std::string, std::size_t, std::less<>> byShortName;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing.get());
+    if (!entry) {
+      if (errno != 0) raiseHostError(errno, HostAccess::search);
+      break;
+    }
+    const std::string hostName = entry->d_name;
+    std::optional<std::string> shortName = shortNameOfHostEntry(hostName);
+    if (!shortName) continue;
+    const auto [place, isNew] = byShortName.try_emplace(*shortName, entries.size());
+    if (isNew) {
+      entries.push_back({hostName, std::move(*shortName)});
+      continue;
+    }
+    HostEntry& holder = entries[place->second];
+    const bool holderExact = holder.hostName == holder.shortName;
+    const bool challengerExact = hostName == holder.shortName;
+    if (!holderExact && (challengerExact || hostName < holder.hostName)) holder.hostName = hostName;
+  }
+  return entries;
+}
+
+const HostEntry* findEntry(const std::vector<HostEntry>& entries, std::string_view shortName) {
+  for (const HostEntry& entry : entries) {
+    if (entry.shortName == shortName) return &entry;
+  }
+  return nullptr;
+}
+
+std::optional<std::filesystem::path> findDirectory(const std::filesystem::path& root,
+                                                   const std::vector<std::string>& components,
+                                                   std::size_t count) {
+  std::filesystem::path directory = root;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::optional<std::vector<HostEntry>> entries = visibleEntries(directory);
+    if (!entries) return std::nullopt;
+    const HostEntry* entry = findEntry(*entries, components[i]);
+    if (!entry) return std::nullopt;
+    directory /= entry->hostName;
+    if (hostKindOf(directory) != HostKind::directory) return std::nullopt;
+  }
+  return directory;
+}
+
+std::uint64_t freeBytesAt(const std::filesystem::path& path) {
+  struct statvfs space {};
+  if (::statvfs(path.c_str(), &space) != 0) raiseHostError(errno, HostAccess::search);
+  return static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize;
+}
+
+HostKind hostKindOf(const std::filesystem::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return HostKind::missing;
+  if (S_ISDIR(status.st_mode)) return HostKind::directory;
+  if (S_ISREG(status.st_mode)) return HostKind::regularFile;
+  return HostKind::special;
+}
+
+}  // namespace pagewerk

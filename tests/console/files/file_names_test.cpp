@@ -1,0 +1,160 @@
+#include "console/files/file_names.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "support/failure_of.hpp"
+
+namespace pagewerk {
+namespace {
+
+using testing::failureOf;
+
+DriveDirectories drivesCAndD(std::vector<std::string> currentOfC = {}) {
+  DriveDirectories drives;
+  drives.currentDrive = 'C';
+  drives.currentDirectory['C'] = std::move(currentOfC);
+  drives.currentDirectory['D'] = {};
+  return drives;
+}
+
+struct NameCase {
+  std::string typed;
+  std::string fullPath;  // empty when a failure is expected
+  std::int16_t failure = 0;
+};
+
+void expectCases(const std::vector<NameCase>& cases, const DriveDirectories& drives) {
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE("name '" + c.typed + "'");
+    if (c.failure) {
+      EXPECT_EQ(failureOf([&] { parseFileName(c.typed, drives); }), c.failure);
+    } else {
+      std::string got;
+      EXPECT_EQ(failureOf([&] { got = parseFileName(c.typed, drives).fullPath(); }), 0);
+      EXPECT_EQ(got, c.fullPath);
+    }
+  }
+}
+
+TEST(FileNames, FullPathsByTheRules) {
+  expectCases(
+      {
+          {"a.txt", "C:\\A.TXT"},
+          {"ReadMe.Txt", "C:\\README.TXT"},
+          {"d:x.ps", "D:\\X.PS"},
+          {"D:\\dir/sub\\f", "D:\\DIR\\SUB\\F"},
+          {"/a/b", "C:\\A\\B"},
+          {"longfilename", "C:\\LONGFILE.NAM"},
+          {"abcdefghij", "C:\\ABCDEFGH.IJ"},
+          {"abcdefgh.txta", "C:\\ABCDEFGH.TXT"},
+          {"a.", "C:\\A"},
+          {"a\\.\\b", "C:\\A\\B"},
+          {"a\\..\\b", "C:\\B"},
+          {"a/b/..", "C:\\A\\"},
+          {"C:", "C:\\"},
+          {"docs\\", "C:\\DOCS\\"},
+          {"A*.TXT", "C:\\A*.TXT"},
+          {"\x82t.txt", "C:\\\x82T.TXT"},  // bytes above 127 are not letters to the rules
+          // A drive letter that does not exist is refused only for a relative
+          // name; an absolute one is left to the open.
+          {"E:\\x", "E:\\X"},
+          {"E:x", "", 68},
+          {"e:", "", 68},
+          {"longfilename.txt", "", 64},
+          {"a.b.c", "", 64},
+          {".profile", "", 64},
+          {"..", "", 64},
+          {"a\\..\\..", "", 64},
+          {"\\..", "", 64},
+          {"a\\\\b", "", 64},
+          {"ab:c", "", 64},
+      },
+      drivesCAndD());
+}
+
+TEST(FileNames, EveryForbiddenCharacterIsRefused) {
+  for (char c : std::string("\"+,:;<=>[]|\x01\x1f\t")) {
+    SCOPED_TRACE(std::string("character code ") + std::to_string(static_cast<int>(c)));
+    EXPECT_EQ(failureOf([&] { parseFileName(std::string("ab") + c + "b", drivesCAndD()); }), 64);
+  }
+}
+
+TEST(FileNames, RelativeNamesStartAtTheCurrentDirectory) {
+  expectCases(
+      {
+          {"a", "C:\\DOCS\\A"},
+          {"..", "C:\\"},
+          {"..\\b.txt", "C:\\B.TXT"},
+          {"\\b.txt", "C:\\B.TXT"},
+          {"C:", "C:\\DOCS\\"},
+          {"..\\..", "", 64},
+      },
+      drivesCAndD({"DOCS"}));
+}
+
+TEST(FileNames, AFullPathHoldsAtMost129Characters) {
+  // "C:" then nine components of "\ABCDEFGH.TXT" (13 each) make 119 characters.
+  std::string nine;
+  for (int i = 0; i < 9; ++i) nine += "\\abcdefgh.txt";
+  const std::string at129 = nine + "\\abcdefg.t";
+  EXPECT_EQ(parseFileName(at129, drivesCAndD()).fullPath().size(), 129u);
+  const std::string at130 = nine + "\\abcdefg.tx";
+  EXPECT_EQ(failureOf([&] { parseFileName(at130, drivesCAndD()); }), 64);
+}
+
+TEST(FileNames, WhatTheNameRemembersBesideItsPath) {
+  const FileName typed = parseFileName("d:sub\\ReadMe.Txt", drivesCAndD());
+  EXPECT_EQ(typed.drive, 'D');
+  EXPECT_EQ(typed.components, (std::vector<std::string>{"SUB", "README.TXT"}));
+  EXPECT_EQ(typed.typedLast, "ReadMe.Txt");
+  EXPECT_FALSE(typed.namesDirectory);
+  EXPECT_FALSE(typed.hasWildcard);
+
+  EXPECT_EQ(parseFileName("longfilename", drivesCAndD()).typedLast, "longfile.nam");
+  EXPECT_TRUE(parseFileName("x?.txt", drivesCAndD()).hasWildcard);
+  for (const std::string dirName : {"C:", "sub\\", "sub\\.", "sub\\x\\..", "."}) {
+    SCOPED_TRACE(dirName);
+    EXPECT_TRUE(parseFileName(dirName, drivesCAndD()).namesDirectory);
+  }
+}
+
+TEST(FileNames, HostEntriesAnswerToTheirShortNames) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"readme.txt", "README.TXT"},
+      {"ReadMe.Txt", "README.TXT"},
+      {"Makefile", "MAKEFILE"},
+      {"longfilename", "LONGFILE.NAM"},
+      {"notes.markdown", "NOTES.MAR"},
+      {".bashrc", std::nullopt},
+      {"archive.tar.gz", std::nullopt},
+      {"longfilename.txt", std::nullopt},
+      {"a+b.txt", std::nullopt},
+      {"what?", std::nullopt},
+      {"star*", std::nullopt},
+      {"back\\slash", std::nullopt},
+  };
+  for (const auto& [host, expected] : cases) {
+    SCOPED_TRACE("host name '" + host + "'");
+    EXPECT_EQ(shortNameOfHostEntry(host), expected);
+  }
+}
+
+TEST(FileNames, MasksMatchFieldByField) {
+  const std::vector<std::tuple<std::string, std::string, bool>> cases = {
+      {"README.TXT", "*.*", true},   {"README", "*.*", true},       {"README", "*", true},
+      {"README.TXT", "*", false},    {"README.TXT", "R*.T?T", true}, {"README.TXT", "?EADME.TXT", true},
+      {"A.TXT", "??.TXT", true},     {"AB.TXT", "?.TXT", false},     {"A.TXT", "A.*", true},
+      {"B.TXT", "A.*", false},       {".", "*.*", true},             {"..", "*.*", true},
+      {"DOCS", "DOCS", true},        {"DOCS.X", "DOCS", false},      {"ABCDEFGH.TXT", "ABCDEFGH.TX", false},
+  };
+  for (const auto& [name, mask, matches] : cases) {
+    SCOPED_TRACE(name + " against " + mask);
+    EXPECT_EQ(matchesMask(name, mask), matches);
+  }
+}
+
+}  // namespace
+}  // namespace pagewerk

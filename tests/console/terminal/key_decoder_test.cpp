@@ -1,0 +1,174 @@
+// Host input to key events: the ncurses codes and characters of a terminal,
+// and the bytes of redirected standard input.
+#include "console/terminal/key_decoder.hpp"
+
+#include <curses.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pagewerk {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr ModifiedKeyCodes madeUpCodes{600, 601, 602, 603, 604};
+
+KeyEvent key(KeyCode code, int detail = 0) { return KeyEvent::special(code, detail); }
+KeyEvent chr(int code) { return KeyEvent::character(static_cast<std::uint8_t>(code)); }
+
+std::string describe(const std::vector<KeyEvent>& keys) {
+  std::string text;
+  for (const auto& k : keys) text += "(" + std::to_string(k.code) + "," + std::to_string(k.detail) + ")";
+  return text;
+}
+
+struct OneInput {
+  const char* name;
+  HostInput input;
+  std::vector<KeyEvent> expected;
+};
+
+class OneInputDecodes : public ::testing::TestWithParam<OneInput> {};
+
+TEST_P(OneInputDecodes, ToItsKey) {
+  KeyDecoder decoder(madeUpCodes);
+  const auto keys = decoder.feed(GetParam().input, TimePoint{});
+  EXPECT_EQ(describe(keys), describe(GetParam().expected));
+  EXPECT_FALSE(decoder.expiry().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, OneInputDecodes,
+    ::testing::Values(
+        OneInput{"Up", HostInput::keyCode(KEY_UP), {key(KeyCode::up)}},
+        OneInput{"Down", HostInput::keyCode(KEY_DOWN), {key(KeyCode::down)}},
+        OneInput{"Left", HostInput::keyCode(KEY_LEFT), {key(KeyCode::left)}},
+        OneInput{"Right", HostInput::keyCode(KEY_RIGHT), {key(KeyCode::right)}},
+        OneInput{"Home", HostInput::keyCode(KEY_HOME), {key(KeyCode::home)}},
+        OneInput{"End", HostInput::keyCode(KEY_END), {key(KeyCode::end)}},
+        OneInput{"KeypadHome", HostInput::keyCode(KEY_A1), {key(KeyCode::home)}},
+        OneInput{"KeypadEnd", HostInput::keyCode(KEY_C1), {key(KeyCode::end)}},
+        OneInput{"Ins", HostInput::keyCode(KEY_IC), {key(KeyCode::insert)}},
+        OneInput{"Del", HostInput::keyCode(KEY_DC), {key(KeyCode::del)}},
+        OneInput{"PgUp", HostInput::keyCode(KEY_PPAGE), {key(KeyCode::pageUp)}},
+        OneInput{"PgDn", HostInput::keyCode(KEY_NPAGE), {key(KeyCode::pageDown)}},
+        OneInput{"CtrlLeft", HostInput::keyCode(600), {key(KeyCode::ctrlLeft)}},
+        OneInput{"CtrlRight", HostInput::keyCode(601), {key(KeyCode::ctrlRight)}},
+        OneInput{"CtrlHome", HostInput::keyCode(602), {key(KeyCode::ctrlHome)}},
+        OneInput{"CtrlEnd", HostInput::keyCode(603), {key(KeyCode::ctrlEnd)}},
+        OneInput{"CtrlPgDn", HostInput::keyCode(604), {key(KeyCode::ctrlPageDown)}},
+        OneInput{"F1", HostInput::keyCode(KEY_F(1)), {key(KeyCode::function, 1)}},
+        OneInput{"F12", HostInput::keyCode(KEY_F(12)), {key(KeyCode::function, 12)}},
+        OneInput{"BackspaceKeyCode", HostInput::keyCode(KEY_BACKSPACE), {chr(8)}},
+        OneInput{"BackspaceDel127", HostInput::character(127), {chr(8)}},
+        OneInput{"BackspaceCtrlH", HostInput::character(8), {chr(8)}},
+        OneInput{"EnterKeyCode", HostInput::keyCode(KEY_ENTER), {chr(13)}},
+        OneInput{"EnterCarriageReturn", HostInput::character(13), {chr(13)}},
+        OneInput{"CtrlJIsNotEnter", HostInput::character(10), {chr(10)}},
+        OneInput{"Tab", HostInput::character(9), {chr(9)}},
+        OneInput{"CtrlA", HostInput::character(1), {chr(1)}},
+        OneInput{"CtrlC", HostInput::character(3), {chr(3)}},
+        OneInput{"CtrlQ", HostInput::character(17), {chr(17)}},
+        OneInput{"CtrlS", HostInput::character(19), {chr(19)}},
+        OneInput{"CtrlV", HostInput::character(22), {chr(22)}},
+        OneInput{"CtrlZ", HostInput::character(26), {chr(26)}},
+        OneInput{"CtrlTIgnored", HostInput::character(20), {}},
+        OneInput{"NullKey", HostInput::character(0), {key(KeyCode::nullKey)}},
+        OneInput{"Letter", HostInput::character('a'), {chr('a')}},
+        OneInput{"Tilde", HostInput::character('~'), {chr('~')}},
+        OneInput{"TypedUmlautIsItsCodePageByte", HostInput::character(U'ü'), {chr(129)}},
+        OneInput{"TypedBoxLineIsItsCodePageByte", HostInput::character(U'═'), {chr(205)}},
+        OneInput{"TypedHouseIsCode127", HostInput::character(U'⌂'), {chr(127)}},
+        OneInput{"TypedHeartIsNotTheBreakKey", HostInput::character(U'♥'), {}},
+        OneInput{"TypedPilcrowIsNotCtrlT", HostInput::character(U'¶'), {}},
+        OneInput{"CharacterOutsideTheCodePage", HostInput::character(U'€'), {}},
+        OneInput{"ResizeIsNoKey", HostInput::keyCode(KEY_RESIZE), {}},
+        OneInput{"BreakKey", HostInput::keyCode(KEY_BREAK), {key(KeyCode::ctrlBreak)}},
+        OneInput{"UnknownKeyCode", HostInput::keyCode(KEY_B2), {key(KeyCode::other)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyDecoder, TerminalWithoutModifiedKeysStillDecodesItsPlainKeys) {
+  KeyDecoder decoder(ModifiedKeyCodes{});
+  EXPECT_EQ(describe(decoder.feed(HostInput::keyCode(KEY_LEFT), TimePoint{})), describe({key(KeyCode::left)}));
+  EXPECT_EQ(describe(decoder.feed(HostInput::keyCode(600), TimePoint{})), describe({key(KeyCode::other)}));
+}
+
+// Esc and Alt share byte 27: what follows it, and how soon, tells them apart.
+struct EscapeCase {
+  const char* name;
+  HostInput next;
+  Milliseconds after;
+  std::vector<KeyEvent> expected;
+};
+
+class AfterEscape : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(AfterEscape, Decodes) {
+  KeyDecoder decoder(madeUpCodes);
+  const TimePoint start{1000ms};
+  EXPECT_TRUE(decoder.feed(HostInput::character(27), start).empty());
+  const auto keys = decoder.feed(GetParam().next, start + GetParam().after);
+  EXPECT_EQ(describe(keys), describe(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, AfterEscape,
+    ::testing::Values(
+        EscapeCase{"LetterAtOnceIsAlt", HostInput::character('x'), 0ms, {key(KeyCode::alt, 'x')}},
+        EscapeCase{"CapitalInTimeIsAlt", HostInput::character('Q'), KeyDecoder::altWindow, {key(KeyCode::alt, 'Q')}},
+        EscapeCase{"LetterLateIsEscThenLetter", HostInput::character('x'), KeyDecoder::altWindow + 1ms,
+                   {chr(27), chr('x')}},
+        EscapeCase{"DigitIsEscThenDigit", HostInput::character('5'), 0ms, {chr(27), chr('5')}},
+        EscapeCase{"KeyCodeIsEscThenKey", HostInput::keyCode(KEY_UP), 0ms, {chr(27), key(KeyCode::up)}},
+        EscapeCase{"SecondEscIsHeldInTurn", HostInput::character(27), 0ms, {chr(27)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyDecoder, LoneEscIsHeldUntilItsWindowHasPassed) {
+  KeyDecoder decoder(madeUpCodes);
+  const TimePoint start{5000ms};
+  EXPECT_TRUE(decoder.feed(HostInput::character(27), start).empty());
+  ASSERT_TRUE(decoder.expiry().has_value());
+  EXPECT_EQ(*decoder.expiry(), start + KeyDecoder::altWindow);
+  EXPECT_TRUE(decoder.expire(start + KeyDecoder::altWindow - 1ms).empty());
+  EXPECT_EQ(describe(decoder.expire(start + KeyDecoder::altWindow)), describe({chr(27)}));
+  EXPECT_FALSE(decoder.expiry().has_value());
+  EXPECT_TRUE(decoder.expire(start + 1s).empty());
+  // Once given out, the next letter is just a letter.
+  EXPECT_EQ(describe(decoder.feed(HostInput::character('x'), start + 1s)), describe({chr('x')}));
+}
+
+struct StreamCase {
+  const char* name;
+  std::string bytes;
+  std::vector<KeyEvent> expected;
+};
+
+class StreamBytes : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(StreamBytes, Decode) {
+  StreamKeyDecoder decoder;
+  std::vector<KeyEvent> keys;
+  for (char byte : GetParam().bytes) {
+    if (auto k = decoder.feed(static_cast<std::uint8_t>(byte))) keys.push_back(*k);
+  }
+  EXPECT_EQ(describe(keys), describe(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Redirected, StreamBytes,
+    ::testing::Values(StreamCase{"CarriageReturn", "5\r", {chr('5'), chr(13)}},
+                      StreamCase{"LineFeed", "5\n", {chr('5'), chr(13)}},
+                      StreamCase{"CarriageReturnLineFeedIsOneEnter", "5\r\n6", {chr('5'), chr(13), chr('6')}},
+                      StreamCase{"LineFeedCarriageReturnIsTwo", "\n\r", {chr(13), chr(13)}},
+                      StreamCase{"TwoCarriageReturnsAreTwo", "\r\r\n", {chr(13), chr(13)}},
+                      StreamCase{"EmptyLines", "\n\n", {chr(13), chr(13)}},
+                      StreamCase{"CtrlCIsTheBreakByte", "\x03", {chr(3)}},
+                      StreamCase{"BackspaceAndEscAreBytes", "\x08\x1b" "a", {chr(8), chr(27), chr('a')}},
+                      StreamCase{"HighBytesAreCodePageCharacters", "\xcd\x81", {chr(205), chr(129)}},
+                      StreamCase{"NullByteIsTheNullKey", std::string(1, '\0'), {key(KeyCode::nullKey)}},
+                      StreamCase{"CtrlTIgnored", "a\x14" "b", {chr('a'), chr('b')}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace pagewerk
