@@ -103,6 +103,41 @@ TEST(TerminalRedirected, CtrlCByteBreaksWithoutWaitingForAKey) {
   EXPECT_EQ(run.transcript.find(doubleRule(74)), std::string::npos) << run.transcript;
 }
 
+// Text files with Unix, DOS, old Macintosh and mixed line ends, converted by
+// the real binary: each converts to the PostScript of its DOS form.
+TEST(TerminalRedirected, EveryTextLineEndConvertsLikeCarriageReturnAndLineFeed) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string dosForm;
+    std::size_t lines;
+  };
+  const Case cases[] = {
+      {"line feeds", "first\nsecond\n\nfourth\n", "first\r\nsecond\r\n\r\nfourth\r\n", 4},
+      {"carriage returns", "first\rsecond\r\rfourth\r", "first\r\nsecond\r\n\r\nfourth\r\n", 4},
+      {"mixed", "a\r\nb\nc\rd\r\n\ne", "a\r\nb\r\nc\r\nd\r\n\r\ne", 6},
+      {"line feed then carriage return is two line ends", "a\n\rb", "a\r\n\r\nb", 3},
+  };
+  const auto convert = [](const std::string& text) {
+    const TempDir dir;
+    dir.write("NOTES.TXT", text);
+    const ScriptedRun run =
+        pagewerk::testing::runScripted(dir.path(), "1\rNOTES.TXT\rNOTES.PS\r1\r5\r", dir.path() / "no-printer", 10);
+    EXPECT_EQ(run.status, 0) << run.transcript;
+    return dir.read("NOTES.PS");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string expected = convert(c.dosForm);
+    std::size_t shown = 0;
+    for (std::size_t at = expected.find(") showline"); at != std::string::npos; at = expected.find(") showline", at + 1)) {
+      ++shown;
+    }
+    ASSERT_EQ(shown, c.lines) << expected;
+    EXPECT_EQ(convert(c.text), expected);
+  }
+}
+
 // `pagewerk < keys | head`: once the reader of the transcript has gone, the
 // conversion the keys ask for still runs to its end and the file is whole.
 TEST(TerminalRedirected, AReaderOfTheTranscriptThatHasGoneStopsNoConversion) {

@@ -1,7 +1,7 @@
 // The reading rules over random bytes, delivered in random pieces: every line
-// comes from the bytes before the first 26, holds no byte 0 and no byte 26,
-// the lines together are never longer than those bytes, and once at the end
-// the reader stays there. The same bytes in other pieces give the same lines.
+// comes from the bytes before the first 26, holds no byte 0, no byte 26 and
+// no carriage return or line feed, the lines together are never longer than
+// those bytes, and once at the end the reader stays there. The same bytes in other pieces give the same lines.
 
 #include <algorithm>
 #include <cstdint>
@@ -57,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string line(reader.viewLine(readRoom));
     check(line.find('\0') == std::string::npos);
     check(line.find('\x1A') == std::string::npos);
+    check(line.find_first_of("\r\n") == std::string::npos);
     delivered += line.size();
     check(delivered <= readable);
     check(++lines <= readable);  // every line uses up at least one byte

@@ -88,7 +88,7 @@ TEST(ConvertToPostScript, InputBytesReachTheStreamByTheReadingRules) {
       {"no bytes", "", ""},
       {"Ctrl-Z first", "\x1A" "abc\r\n", ""},
       {"Ctrl-Z ends the input", "a\r\nb\x1A" "c\r\n", " 18   745  moveto \r\n(a) showline \r\n(b) showline \r\n showpage \x04\r\n"},
-      {"line feeds alone make one line", "a\nb\nc", " 18   745  moveto \r\n(a\nb\nc) showline \r\n showpage \x04\r\n"},
+      {"line feeds end lines", "a\nb\n\rc", " 18   745  moveto \r\n(a) showline \r\n(b) showline \r\n() showline \r\n(c) showline \r\n showpage \x04\r\n"},
       {"zero bytes dropped, high bytes kept", std::string("a\0b\xE9\r\n", 5),
        " 18   745  moveto \r\n(ab\xE9) showline \r\n showpage \x04\r\n"},
       {"a lone form feed is one empty page", "\f", " 18   745  moveto \r\n() showline \r\n showpage\r\n"},

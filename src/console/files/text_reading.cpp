@@ -55,18 +55,20 @@ std::string_view TextReader::viewLine(std::string& room) {
   const char* const start = buffer_.data() + position_;
   const char* const end = buffer_.data() + filled_;
   const char* const rule = nextRuleByte(start, end);
-  if (rule == end || *rule != carriageReturn) {
-    // A line that runs past the buffer, or meets a byte 0, 26 or a lone line
-    // feed on the way, is gathered by the rules.
+  if (rule == end || (*rule != carriageReturn && *rule != lineFeed)) {
+    // A line that runs past the buffer, or meets a byte 0 or 26 on the way,
+    // is gathered by the rules.
     gatherLine(room);
     return room;
   }
   position_ = static_cast<std::size_t>(rule + 1 - buffer_.data());
-  if (position_ < filled_) {
-    if (buffer_[position_] == lineFeed) take();
-  } else {
-    // Refilling now would overwrite the line; the next fill settles it.
-    lineFeedOwed_ = true;
+  if (*rule == carriageReturn) {
+    if (position_ < filled_) {
+      if (buffer_[position_] == lineFeed) take();
+    } else {
+      // Refilling now would overwrite the line; the next fill settles it.
+      lineFeedOwed_ = true;
+    }
   }
   return {start, static_cast<std::size_t>(rule - start)};
 }
@@ -86,21 +88,8 @@ void TextReader::gatherLine(std::string& line) {
     if (byte == endOfInput) return;
     take();
     if (byte == 0) continue;
-    if (byte == carriageReturn) {
-      if (peek() == lineFeed) take();
-      return;
-    }
-    // A line feed that no carriage return claimed: it stays, with the line
-    // feeds right after it and one carriage return after them.
-    line += lineFeed;
-    while (peek() == lineFeed) {
-      take();
-      line += lineFeed;
-    }
-    if (peek() == carriageReturn) {
-      take();
-      line += carriageReturn;
-    }
+    if (byte == carriageReturn && peek() == lineFeed) take();
+    return;
   }
 }
 

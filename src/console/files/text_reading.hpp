@@ -1,7 +1,8 @@
 #pragma once
 // The reading rules of a text file, over any source of bytes: a carriage
-// return ends a line (with a line feed right after it), a line feed that no
-// carriage return claimed stays in the line, bytes 0 are dropped, and the
+// return, a line feed, or a carriage return with a line feed right after it
+// each end one line (so DOS and Unix files read alike, and a line feed
+// before a carriage return is two line ends), bytes 0 are dropped, and the
 // physical end or the first byte 26 ends the readable contents for good.
 
 #include <cstddef>

@@ -53,9 +53,11 @@ TEST(TextReading, LineEndsCtrlZAndNuls) {
   const std::string longRun(100000, 'x');
   const std::string toBufferEdge(TextReader::bufferSize - 1, 'y');  // its CR is the last byte of the first host read
   const ReadingCase cases[] = {
-      {"CR LF, CR alone, LF runs", "a\r\nb\rc\n\rd\n", {"a", "b", "c\n\rd\n"}},
-      {"LF alone never ends a line", "one\ntwo\n", {"one\ntwo\n"}},
-      {"LF run keeps one CR", "\n\n\rx\ry", {"\n\n\rx", "y"}},
+      {"CR LF, CR alone, LF alone", "a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+      {"Unix line ends", "one\ntwo\n", {"one", "two"}},
+      {"LF CR is two line ends", "a\n\rb\n\r", {"a", "", "b", ""}},
+      {"LF LF gives an empty line", "\n\nx\ny", {"", "", "x", "y"}},
+      {"CR LF LF", "a\r\n\nb", {"a", "", "b"}},
       {"CR CR gives an empty line", "a\r\rb", {"a", "", "b"}},
       {"CR LF alone", "\r\n", {""}},
       {"no final line end", "no end", {"no end"}},
@@ -63,12 +65,15 @@ TEST(TextReading, LineEndsCtrlZAndNuls) {
       {"byte 26 first", "\x1A" "abc", {}},
       {"empty file", "", {}},
       {"NULs are dropped", bytes({'a', 0, 'b', 13, 0, 'c'}), {"ab", "c"}},
-      {"a NUL between CR and LF", bytes({'a', 13, 0, 10, 'b', 13}), {"a", "\nb"}},
+      {"a NUL between CR and LF", bytes({'a', 13, 0, 10, 'b', 13}), {"a", "", "b"}},
+      {"a NUL before a LF", bytes({'a', 0, 10, 'b'}), {"a", "b"}},
       {"a line longer than the host buffer", longRun + "\r" + "z", {longRun, "z"}},
       {"CR LF split across host reads", toBufferEdge + "\r\nz", {toBufferEdge, "z"}},
       {"CR CR split across host reads", toBufferEdge + "\r\rz", {toBufferEdge, "", "z"}},
       {"byte 26 after a CR that ends a host read", toBufferEdge + "\r\x1A\r\n", {toBufferEdge}},
-      {"line feeds after a CR that ends a host read", toBufferEdge + "\r\n\nz", {toBufferEdge, "\nz"}},
+      {"line feeds after a CR that ends a host read", toBufferEdge + "\r\n\nz", {toBufferEdge, "", "z"}},
+      {"LF at the end of a host read", toBufferEdge + "\n\rz", {toBufferEdge, "", "z"}},
+      {"LF LF split across host reads", toBufferEdge + "\n\nz", {toBufferEdge, "", "z"}},
   };
   for (const ReadingCase& c : cases) {
     SCOPED_TRACE(c.name);
