@@ -1,6 +1,6 @@
 #include "console/error_trap.hpp"
 
-#include "console/screen/screen_model.hpp"
+#include "console/print_item_text.hpp"
 #include "console/screen/screen_output.hpp"
 #include "console/session.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "console/answers/answers.hpp"
 #include "console/files/channels.hpp"
-#include "console/screen/screen_model.hpp"
+#include "console/print_item_text.hpp"
 #include "console/screen/screen_output.hpp"
 #include "pages/channel_lines.hpp"
 #include "pages/page_stream.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/screen/screen_model.hpp"
+#include "console/print_item_text.hpp"
 #include "pages/line_preparation.hpp"
 
 namespace pagewerk {

@@ -1,6 +1,6 @@
 #include "printer/sending_screen.hpp"
 
-#include "console/screen/screen_model.hpp"
+#include "console/print_item_text.hpp"
 #include "console/screen/screen_output.hpp"
 
 namespace pagewerk {

@@ -5,6 +5,7 @@
 
 #include "console/answers/answers.hpp"
 #include "console/files/channels.hpp"
+#include "console/print_item_text.hpp"
 #include "console/screen/screen_model.hpp"
 #include "console/screen/screen_output.hpp"
 #include "console/session.hpp"

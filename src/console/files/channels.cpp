@@ -7,7 +7,7 @@
 
 #include "console/files/disk_files.hpp"
 #include "console/failure.hpp"
-#include "console/screen/screen_model.hpp"
+#include "console/print_item_text.hpp"
 #include "console/session.hpp"
 
 namespace pagewerk {

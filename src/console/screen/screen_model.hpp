@@ -77,12 +77,4 @@ class ScreenModel {
   ScreenListener* listener_ = nullptr;
 };
 
-// The text of a number item: sign position, digits, one trailing blank.
-std::string numberItemText(std::int16_t value);
-
-// count copies of the low 8 bits of code; failure 5 for a negative count.
-std::string repeatChar(int count, int code);
-// The one-byte string of code; failure 5 outside 0 to 255.
-std::string charString(int code);
-
 }  // namespace pagewerk

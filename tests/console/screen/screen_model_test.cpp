@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/failure.hpp"
+#include "console/print_item_text.hpp"
 #include "support/failure_of.hpp"
 #include "support/screen_transcript.hpp"
 
@@ -259,17 +260,6 @@ TEST(ScreenModel, LocateRow25BelowTheWindowIsAllowed) {
   ScreenModel screen;
   EXPECT_EQ(failureOf([&] { screen.locate(25, 1); }), 0);
   EXPECT_EQ(screen.cursorRow(), 25);
-}
-
-TEST(ScreenModel, RepeatCharAndCharString) {
-  EXPECT_EQ(repeatChar(3, 205), "\xCD\xCD\xCD");
-  EXPECT_EQ(repeatChar(0, 205), "");
-  EXPECT_EQ(repeatChar(2, 0x141), "AA");  // the low 8 bits
-  EXPECT_EQ(failureOf([] { repeatChar(-1, 65); }), 5);
-  EXPECT_EQ(charString(0), std::string(1, '\0'));
-  EXPECT_EQ(charString(255), "\xFF");
-  EXPECT_EQ(failureOf([] { charString(256); }), 5);
-  EXPECT_EQ(failureOf([] { charString(-1); }), 5);
 }
 
 // What a redirected standard output hears: every glyph, and every line end
