@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/answers/answers.hpp"
+#include "console/answers/pause.hpp"
 #include "console/files/channels.hpp"
 #include "console/session.hpp"
 #include "printer/connect_printer.hpp"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/answers/answers.hpp"
+#include "console/answers/pause.hpp"
 #include "console/files/channels.hpp"
 #include "console/screen/screen_output.hpp"
 #include "printer/connect_printer.hpp"

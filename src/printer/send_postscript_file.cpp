@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/answers/answers.hpp"
+#include "console/answers/pause.hpp"
 #include "console/files/channels.hpp"
 #include "console/session.hpp"
 #include "printer/printer_commands.hpp"

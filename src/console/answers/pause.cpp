@@ -1,4 +1,4 @@
-#include "console/answers/answers.hpp"
+#include "console/answers/pause.hpp"
 
 #include <chrono>
 #include <ratio>
