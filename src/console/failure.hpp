@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <string_view>
 
 namespace pagewerk {
 
@@ -59,31 +60,99 @@ class Failure : public std::exception {
   throw Failure(kind, 0, where);
 }
 
-// Failure numbers used across the program.
+// Every failure number of the program, once: its name in the code, the text of
+// the fatal report, and the armed trap's message where it has one of its own
+// (the others print "Error number N reported"). A number that is not here, or
+// has no fatal text, is an "Unprintable error" in the fatal report.
+struct FailureRow {
+  std::int16_t number;
+  std::string_view name;
+  std::string_view fatalText;
+  std::string_view trapText;
+};
+
+inline constexpr FailureRow failureTable[] = {
+    // number, name, fatal report, trap message
+    {5, "illegalFunctionCall", "Illegal function call", ""},
+    {6, "overflow", "Overflow", ""},
+    {7, "outOfMemory", "Out of memory", ""},
+    // An answer of the wrong type is refused and asked again; it never ends
+    // the program, so the fatal report has no text for it.
+    {13, "typeMismatch", "", ""},
+    {14, "outOfStringSpace", "Out of string space", ""},
+    {24, "deviceTimeout", "Device timeout", "Device Timeout"},
+    {25, "deviceFault", "Device fault", ""},
+    {27, "outOfPaper", "Out of paper", ""},
+    {52, "badFileNameOrNumber", "Bad file name or number", "Bad file name"},
+    {53, "fileNotFound", "File not found", "File not found"},
+    {54, "badFileMode", "Bad file mode", ""},
+    {55, "fileAlreadyOpen", "File already open", ""},
+    {57, "deviceIoError", "Device I/O error", ""},
+    {61, "diskFull", "Disk full", ""},
+    {62, "inputPastEnd", "Input past end of file", ""},
+    {64, "badFileName", "Bad file name", "Bad file name"},
+    {67, "tooManyFiles", "Too many files", ""},
+    {68, "deviceUnavailable", "Device unavailable", ""},
+    {69, "bufferOverflow", "Communication-buffer overflow", ""},
+    {70, "permissionDenied", "Permission denied", ""},
+    {71, "diskNotReady", "Disk not ready", "Drive not ready"},
+    {72, "diskMediaError", "Disk-media error", ""},
+    {75, "pathFileAccessError", "Path/File access error", ""},
+    {76, "pathNotFound", "Path not found", "File not found"},
+};
+
+constexpr bool eachNumberAndNameOnce() {
+  for (const FailureRow& a : failureTable) {
+    for (const FailureRow& b : failureTable) {
+      if (&a != &b && (a.number == b.number || a.name == b.name)) return false;
+    }
+  }
+  return true;
+}
+static_assert(eachNumberAndNameOnce(), "a failure number or name is in the table twice");
+
+// The row of a number; nullptr for a number the table does not hold.
+constexpr const FailureRow* failureRow(std::int16_t number) {
+  for (const FailureRow& row : failureTable) {
+    if (row.number == number) return &row;
+  }
+  return nullptr;
+}
+
+// The number of a name in the table. It is only used for the constants below,
+// where a name the table does not hold stops the build.
+constexpr std::int16_t failureNumber(std::string_view name) {
+  for (const FailureRow& row : failureTable) {
+    if (row.name == name) return row.number;
+  }
+  throw "no failure of this name";
+}
+
 namespace failure {
-inline constexpr std::int16_t illegalFunctionCall = 5;
-inline constexpr std::int16_t overflow = 6;
-inline constexpr std::int16_t outOfMemory = 7;
-inline constexpr std::int16_t typeMismatch = 13;
-inline constexpr std::int16_t deviceTimeout = 24;
-inline constexpr std::int16_t deviceFault = 25;
-inline constexpr std::int16_t outOfPaper = 27;
-inline constexpr std::int16_t badFileNameOrNumber = 52;
-inline constexpr std::int16_t fileNotFound = 53;
-inline constexpr std::int16_t badFileMode = 54;
-inline constexpr std::int16_t fileAlreadyOpen = 55;
-inline constexpr std::int16_t deviceIoError = 57;
-inline constexpr std::int16_t diskFull = 61;
-inline constexpr std::int16_t inputPastEnd = 62;
-inline constexpr std::int16_t badFileName = 64;
-inline constexpr std::int16_t tooManyFiles = 67;
-inline constexpr std::int16_t deviceUnavailable = 68;
-inline constexpr std::int16_t bufferOverflow = 69;
-inline constexpr std::int16_t permissionDenied = 70;
-inline constexpr std::int16_t diskNotReady = 71;
-inline constexpr std::int16_t diskMediaError = 72;
-inline constexpr std::int16_t pathFileAccessError = 75;
-inline constexpr std::int16_t pathNotFound = 76;
+inline constexpr std::int16_t illegalFunctionCall = failureNumber("illegalFunctionCall");
+inline constexpr std::int16_t overflow = failureNumber("overflow");
+inline constexpr std::int16_t outOfMemory = failureNumber("outOfMemory");
+inline constexpr std::int16_t typeMismatch = failureNumber("typeMismatch");
+inline constexpr std::int16_t outOfStringSpace = failureNumber("outOfStringSpace");
+inline constexpr std::int16_t deviceTimeout = failureNumber("deviceTimeout");
+inline constexpr std::int16_t deviceFault = failureNumber("deviceFault");
+inline constexpr std::int16_t outOfPaper = failureNumber("outOfPaper");
+inline constexpr std::int16_t badFileNameOrNumber = failureNumber("badFileNameOrNumber");
+inline constexpr std::int16_t fileNotFound = failureNumber("fileNotFound");
+inline constexpr std::int16_t badFileMode = failureNumber("badFileMode");
+inline constexpr std::int16_t fileAlreadyOpen = failureNumber("fileAlreadyOpen");
+inline constexpr std::int16_t deviceIoError = failureNumber("deviceIoError");
+inline constexpr std::int16_t diskFull = failureNumber("diskFull");
+inline constexpr std::int16_t inputPastEnd = failureNumber("inputPastEnd");
+inline constexpr std::int16_t badFileName = failureNumber("badFileName");
+inline constexpr std::int16_t tooManyFiles = failureNumber("tooManyFiles");
+inline constexpr std::int16_t deviceUnavailable = failureNumber("deviceUnavailable");
+inline constexpr std::int16_t bufferOverflow = failureNumber("bufferOverflow");
+inline constexpr std::int16_t permissionDenied = failureNumber("permissionDenied");
+inline constexpr std::int16_t diskNotReady = failureNumber("diskNotReady");
+inline constexpr std::int16_t diskMediaError = failureNumber("diskMediaError");
+inline constexpr std::int16_t pathFileAccessError = failureNumber("pathFileAccessError");
+inline constexpr std::int16_t pathNotFound = failureNumber("pathNotFound");
 }  // namespace failure
 
 }  // namespace pagewerk

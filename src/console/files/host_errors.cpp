@@ -6,37 +6,63 @@ namespace pagewerk {
 
 namespace {
 
+using namespace failure;
+
 // One row per host error; a column per kind of access. An access whose
-// column is 0 takes the row "any other refusal" instead.
+// column is `otherwise` takes the row "any other refusal" instead.
 struct HostErrorRow {
   int error;
   std::int16_t openInput, openOutput, openBinary, search, read, write, close;
 };
 
+constexpr std::int16_t otherwise = 0;
+
+// A host error that means the same failure whatever was being done.
+constexpr HostErrorRow always(int error, std::int16_t number) {
+  return {error, number, number, number, number, number, number, number};
+}
+
 // The refusal of an open that no row names: a missing file for input, too
 // many files when a file was to be created, an access error otherwise.
-constexpr HostErrorRow otherRefusal = {0, 53, 67, 75, 75, 75, 75, 75};
+constexpr HostErrorRow otherRefusal = {0,
+                                       /* in */ fileNotFound,
+                                       /* out */ tooManyFiles,
+                                       /* bin */ pathFileAccessError,
+                                       /* search */ pathFileAccessError,
+                                       /* read */ pathFileAccessError,
+                                       /* write */ pathFileAccessError,
+                                       /* close */ pathFileAccessError};
+
+// A missing file, or a name whose directory part is missing or a file.
+constexpr HostErrorRow notFound(int error, std::int16_t forInput) {
+  return {error, forInput, pathNotFound, pathNotFound, pathNotFound,
+          pathFileAccessError, pathFileAccessError, pathFileAccessError};
+}
+
+// No room: for a new entry when a file is created, for the bytes when written.
+constexpr HostErrorRow noRoom(int error, std::int16_t forNewEntry) {
+  return {error, otherwise, forNewEntry, forNewEntry, otherwise, otherwise, diskFull, diskFull};
+}
 
 constexpr HostErrorRow hostErrorTable[] = {
-    // error        in  out  bin srch read write close
-    {ENOENT,        53, 76,  76, 76,  75,  75,  75},  // missing file; for a new file, its directory
-    {ENOTDIR,       76, 76,  76, 76,  75,  75,  75},  // a directory part is a file
-    {ELOOP,         76, 76,  76, 76,  75,  75,  75},
-    {EACCES,        75, 75,  75, 75,  75,  75,  75},  // no permission
-    {EPERM,         75, 75,  75, 75,  75,  75,  75},
-    {EISDIR,        75, 75,  75, 75,  75,  75,  75},  // the name is a directory
-    {EWOULDBLOCK,   70, 70,  70, 70,  70,  70,  70},  // another process holds it locked
-    {ETXTBSY,       70, 70,  70, 70,  70,  70,  70},
-    {EBUSY,         70, 70,  70, 70,  70,  70,  70},
-    {EROFS,         70, 70,  70, 70,  70,  70,  70},  // write-protected
-    {ENOSPC,        0,  67,  67, 0,   0,   61,  61},  // no room for the new entry / the bytes
-    {EDQUOT,        0,  67,  67, 0,   0,   61,  61},
-    {EFBIG,         0,  0,   0,  0,   0,   61,  61},
-    {EIO,           57, 57,  57, 57,  57,  57,  57},  // device error
-    {ENXIO,         68, 68,  68, 68,  68,  68,  68},  // the unit does not exist
-    {ENODEV,        68, 68,  68, 68,  68,  68,  68},
-    {ENOMEDIUM,     71, 71,  71, 71,  71,  71,  71},  // no disk in the drive
-    {EMEDIUMTYPE,   72, 72,  72, 72,  72,  72,  72},  // medium not recognised
+    notFound(ENOENT, fileNotFound),  // for a new file, its directory is missing
+    notFound(ENOTDIR, pathNotFound),  // a directory part is a file
+    notFound(ELOOP, pathNotFound),
+    always(EACCES, pathFileAccessError),  // no permission
+    always(EPERM, pathFileAccessError),
+    always(EISDIR, pathFileAccessError),  // the name is a directory
+    always(EWOULDBLOCK, permissionDenied),  // another process holds it locked
+    always(ETXTBSY, permissionDenied),
+    always(EBUSY, permissionDenied),
+    always(EROFS, permissionDenied),  // write-protected
+    noRoom(ENOSPC, tooManyFiles),
+    noRoom(EDQUOT, tooManyFiles),
+    noRoom(EFBIG, otherwise),  // too big a file: only its bytes can hit it
+    always(EIO, deviceIoError),  // device error
+    always(ENXIO, deviceUnavailable),  // the unit does not exist
+    always(ENODEV, deviceUnavailable),
+    always(ENOMEDIUM, diskNotReady),  // no disk in the drive
+    always(EMEDIUMTYPE, diskMediaError),  // medium not recognised
 };
 
 std::int16_t column(const HostErrorRow& row, HostAccess access) {
