@@ -2,14 +2,10 @@
 // master side, the port opens the slave as it would a serial device.
 #include "printer/termios_port.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -19,6 +15,7 @@
 #include "printer/printer_line_opener.hpp"
 #include "real_line_fixture.hpp"
 #include "support/failure_of.hpp"
+#include "support/test_pty.hpp"
 #include "support/test_session.hpp"
 
 namespace pagewerk {
@@ -26,40 +23,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class PseudoTerminal {
- public:
-  PseudoTerminal() {
-    int slave = -1;
-    char name[256] = {};
-    if (::openpty(&master_, &slave, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
-    ::close(slave);  // the port opens it by name, like a device
-    slavePath_ = name;
-    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+// A pseudo-terminal whose slave the port opens by its name, like a device.
+struct PseudoTerminal : testing::TestPty {
+  PseudoTerminal() : TestPty(Slave::openedByName) {
+    if (!ok()) throw std::runtime_error("no pseudo-terminal");
   }
-  ~PseudoTerminal() { closeMaster(); }
-  void closeMaster() {
-    if (master_ >= 0) ::close(master_);
-    master_ = -1;
-  }
-  const std::string& slavePath() const { return slavePath_; }
-  void send(std::string_view bytes) const { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
-  // What the port sent, reading until `count` bytes or a quiet time.
-  std::string receive(std::size_t count, int quietMs = 2000) const {
-    std::string bytes;
-    while (bytes.size() < count) {
-      pollfd watched{master_, POLLIN, 0};
-      if (::poll(&watched, 1, quietMs) <= 0) break;
-      char chunk[1024];
-      const ssize_t got = ::read(master_, chunk, sizeof chunk);
-      if (got <= 0) break;
-      bytes.append(chunk, static_cast<std::size_t>(got));
-    }
-    return bytes;
-  }
-
- private:
-  int master_ = -1;
-  std::string slavePath_;
 };
 
 using testing::failureOf;
