@@ -1,8 +1,12 @@
 #include "console/settings.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace pagewerk {
 
@@ -11,6 +15,26 @@ const char* variable(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   return (value && *value) ? value : nullptr;
 }
+
+// Names as users write them in other tools too; letter case does not matter.
+constexpr std::array<std::pair<std::string_view, TextEncoding>, 4> encodingNames = {{
+    {"utf-8", TextEncoding::utf8},
+    {"cp437", TextEncoding::cp437},
+    {"latin1", TextEncoding::latin1},
+    {"cp1252", TextEncoding::cp1252},
+}};
+
+TextEncoding textEncodingNamed(std::string_view name) {
+  for (const auto& [known, encoding] : encodingNames) {
+    if (std::equal(name.begin(), name.end(), known.begin(), known.end(),
+                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; })) {
+      return encoding;
+    }
+  }
+  throw std::invalid_argument(
+      "PAGEWERK_TEXT_ENCODING must be one of utf-8, cp437, latin1, cp1252 (or unset for the bytes as they are).");
+}
+
 }  // namespace
 
 Settings settingsFromEnvironment(const std::filesystem::path& startDirectory) {
@@ -26,6 +50,7 @@ Settings settingsFromEnvironment(const std::filesystem::path& startDirectory) {
     }
     settings.exitServerPassword = text;
   }
+  if (const char* encoding = variable("PAGEWERK_TEXT_ENCODING")) settings.textEncoding = textEncodingNamed(encoding);
   settings.drives['C'] = startDirectory;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     if (const char* directory = variable(std::string("PAGEWERK_DRIVE_") + letter)) {

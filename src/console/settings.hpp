@@ -7,16 +7,23 @@
 
 namespace pagewerk {
 
+// How the lines of a text file are read as characters. `bytes` takes every
+// byte as it is, the way the program always has; the others decode the text
+// from that character set.
+enum class TextEncoding { bytes, utf8, cp437, latin1, cp1252 };
+
 struct Settings {
   std::string com1Device = "/dev/ttyS0";  // PAGEWERK_COM1
   std::string exitServerPassword = "0";   // PAGEWERK_PASSWORD, decimal digits only
+  TextEncoding textEncoding = TextEncoding::bytes;  // PAGEWERK_TEXT_ENCODING
   // Drive letter (upper case) to host directory; C is always present.
   std::map<char, std::filesystem::path> drives;
 };
 
-// Reads PAGEWERK_COM1, PAGEWERK_PASSWORD and PAGEWERK_DRIVE_A..Z; C defaults to
-// startDirectory. Throws std::invalid_argument with a message for the user when
-// a setting is unusable (a password that is not decimal digits).
+// Reads PAGEWERK_COM1, PAGEWERK_PASSWORD, PAGEWERK_TEXT_ENCODING and
+// PAGEWERK_DRIVE_A..Z; C defaults to startDirectory. Throws
+// std::invalid_argument with a one-line message for the user when a setting
+// is unusable (a password that is not decimal digits, an unknown encoding).
 Settings settingsFromEnvironment(const std::filesystem::path& startDirectory);
 
 }  // namespace pagewerk

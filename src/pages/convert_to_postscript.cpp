@@ -4,6 +4,7 @@
 #include "console/files/channels.hpp"
 #include "console/print_item_text.hpp"
 #include "console/screen/screen_output.hpp"
+#include "console/session.hpp"
 #include "pages/channel_lines.hpp"
 #include "pages/page_stream.hpp"
 #include "pages/print_style_menu.hpp"
@@ -44,7 +45,7 @@ void convertToPostScript(Session& session, const std::string& inputName) {
   showFileBeingWritten(session);
   ChannelLineSource input(session, inputChannel);
   ChannelLineSink output(session, outputChannel);
-  writePageStream(style, input, output);
+  writePageStream(style, input, output, session.settings.textEncoding);
   closeChannel(session, {inputChannel, outputChannel});
 }
 

@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "console/print_item_text.hpp"
+#include "pages/decoding_line_source.hpp"
 #include "pages/line_preparation.hpp"
+#include "pages/reencoded_courier.hpp"
 
 namespace pagewerk {
 
@@ -23,8 +25,8 @@ enum class StreamStep { prologue, pageStart, columnStart, lineStep, columnEnd, p
 
 class PageStream {
  public:
-  PageStream(const PrintStyle& style, LineSource& input, LineSink& output)
-      : style_(style), input_(input), output_(output) {}
+  PageStream(const PrintStyle& style, LineSource& input, LineSink& output, bool reencoded)
+      : style_(style), input_(input), output_(output), reencoded_(reencoded) {}
 
   void run() {
     StreamStep step = StreamStep::prologue;
@@ -47,8 +49,9 @@ class PageStream {
   }
 
   StreamStep prologue() {
-    output_.line({"/Courier findfont [", numberItemText(style_.xSize), "0 0", numberItemText(style_.ySize),
-                  "0 0] makefont setfont "});
+    if (reencoded_) defineReencodedCourier(output_);
+    output_.line({reencoded_ ? reencodedCourierName : "/Courier", " findfont [", numberItemText(style_.xSize), "0 0",
+                  numberItemText(style_.ySize), "0 0] makefont setfont "});
     output_.line({"/showline { gsave show grestore 0 ", numberItemText(wrapped(-style_.ySize)),
                   " rmoveto } def "});
     return StreamStep::pageStart;
@@ -119,6 +122,7 @@ class PageStream {
   const PrintStyle& style_;
   LineSource& input_;
   LineSink& output_;
+  bool reencoded_;
   std::string readRoom_;
   std::string preparedRoom_;
   std::string_view carried_;
@@ -129,8 +133,13 @@ class PageStream {
 
 }  // namespace
 
-void writePageStream(const PrintStyle& style, LineSource& input, LineSink& output) {
-  PageStream(style, input, output).run();
+void writePageStream(const PrintStyle& style, LineSource& input, LineSink& output, TextEncoding encoding) {
+  if (encoding == TextEncoding::bytes) {
+    PageStream(style, input, output, false).run();
+    return;
+  }
+  DecodingLineSource decoded(input, encoding);
+  PageStream(style, decoded, output, true).run();
 }
 
 }  // namespace pagewerk

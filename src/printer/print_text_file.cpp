@@ -40,7 +40,7 @@ void printTextFile(Session& session, const std::string& inputName) {
   startSending(session);
   ChannelLineSource input(session, jobInputChannel);
   PrinterLineSink output(session, printerChannel);
-  writePageStream(style, input, output);
+  writePageStream(style, input, output, session.settings.textEncoding);
   finishJob(session);
   pause(session, 2);
 }

@@ -1,5 +1,7 @@
 #include "printer/printer_line_sink.hpp"
 
+#include "console/session.hpp"
+#include "pages/glyph_vector.hpp"
 #include "printer/printer_messages.hpp"
 #include "printer/sending_screen.hpp"
 
@@ -7,7 +9,13 @@ namespace pagewerk {
 
 void PrinterLineSink::textLineWritten(std::string_view piece) {
   // The printer got the whole piece; the window shows what fits on one row.
-  echoSent(session_, piece.substr(0, echoWidth));
+  // A decoded piece is in the codes of the text font, one per character.
+  const std::string_view shown = piece.substr(0, echoWidth);
+  if (session_.settings.textEncoding == TextEncoding::bytes) {
+    echoSent(session_, shown);
+  } else {
+    echoSent(session_, glyphsOnScreen(shown));
+  }
   showPrinterMessages(session_);
 }
 

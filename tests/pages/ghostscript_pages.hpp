@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "console/terminal/cp437.hpp"
+
 namespace pagewerk::testing {
 
 struct TextRun {
@@ -22,6 +24,13 @@ struct TextRun {
 };
 
 using RenderedPage = std::vector<TextRun>;
+
+// The extraction writes characters beyond ASCII as numeric references
+// ("&#xe9;"); they come back as UTF-8.
+inline char32_t referencedCharacter(std::string_view entity) {
+  const bool hex = entity.starts_with("&#x");
+  return static_cast<char32_t>(std::stoul(std::string(entity.substr(hex ? 3 : 2)), nullptr, hex ? 16 : 10));
+}
 
 inline std::string xmlUnescaped(std::string_view text) {
   std::string plain;
@@ -37,6 +46,7 @@ inline std::string xmlUnescaped(std::string_view text) {
     else if (entity == "&gt;") plain += '>';
     else if (entity == "&quot;") plain += '"';
     else if (entity == "&apos;") plain += '\'';
+    else if (entity.starts_with("&#")) plain += utf8Of(referencedCharacter(entity));
     else plain += entity;
     i = end;
   }

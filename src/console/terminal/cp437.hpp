@@ -24,4 +24,7 @@ char cp437ToAscii(std::uint8_t code);
 // The glyph of a screen byte written as UTF-8.
 std::string cp437ToUtf8(std::uint8_t code);
 
+// Any Unicode character written as UTF-8.
+std::string utf8Of(char32_t character);
+
 }  // namespace pagewerk

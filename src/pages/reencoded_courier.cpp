@@ -1,0 +1,57 @@
+#include "pages/reencoded_courier.hpp"
+
+#include <cstdint>
+#include <string>
+
+#include "pages/glyph_vector.hpp"
+
+namespace pagewerk {
+
+namespace {
+
+constexpr std::size_t namesLineWidth = 72;
+
+// The encoding's 256 names, a run of undefined codes as one repeat.
+void writeEncodingNames(LineSink& output) {
+  std::string line;
+  const auto put = [&](const std::string& item) {
+    if (!line.empty() && line.size() + 1 + item.size() > namesLineWidth) {
+      output.line({line});
+      line.clear();
+    }
+    line += ' ';
+    line += item;
+  };
+  for (int code = 0; code < 256;) {
+    const Glyph& glyph = glyphAt(static_cast<std::uint8_t>(code));
+    if (glyphDefined(static_cast<std::uint8_t>(code))) {
+      put("/" + std::string(glyph.name));
+      ++code;
+      continue;
+    }
+    int run = 1;
+    while (code + run < 256 && !glyphDefined(static_cast<std::uint8_t>(code + run))) ++run;
+    put(run == 1 ? "/.notdef" : std::to_string(run) + " { /.notdef } repeat");
+    code += run;
+  }
+  if (!line.empty()) output.line({line});
+}
+
+}  // namespace
+
+// A copy of Courier's dictionary without its FID (definefont gives the copy
+// one of its own), with the vector as its encoding. A printer whose Courier
+// lacks a glyph of the vector (the euro sign came late to some) gets the
+// question mark in its place instead of an empty space.
+void defineReencodedCourier(LineSink& output) {
+  output.line({"/Courier findfont dup length dict begin"});
+  output.line({" { 1 index /FID ne { def } { pop pop } ifelse } forall"});
+  output.line({" /Encoding ["});
+  writeEncodingNames(output);
+  output.line({" ] def"});
+  output.line({" currentdict /CharStrings known { /Encoding [ Encoding"});
+  output.line({"  { CharStrings 1 index known not { pop /question } if } forall ] def } if"});
+  output.line({" currentdict end ", reencodedCourierName, " exch definefont pop"});
+}
+
+}  // namespace pagewerk
