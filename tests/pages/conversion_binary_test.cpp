@@ -15,9 +15,10 @@ namespace {
 
 using testing::TempDir;
 
-int runBinary(const TempDir& dir, const std::string& keys) {
+// settings: NAME=value assignments for the run, each followed by a blank.
+int runBinary(const TempDir& dir, const std::string& keys, const std::string& settings = "") {
   dir.write("keys", keys);
-  const std::string command = "cd '" + dir.path().string() + "' && PAGEWERK_COM1='" +
+  const std::string command = "cd '" + dir.path().string() + "' && " + settings + "PAGEWERK_COM1='" +
                               (dir.path() / "no-printer").string() + "' timeout 20 '" PAGEWERK_BINARY
                               "' < keys > transcript 2> errors";
   const int raw = std::system(command.c_str());
@@ -51,6 +52,19 @@ TEST(ConversionBinary, CustomStyleRendersAsTyped) {
   }
   ASSERT_EQ(pages[1].size(), 1u);
   EXPECT_EQ(pages[1][0].text, "row 7");
+}
+
+// A code page 437 file from the old system, read back off the page: its
+// letters as themselves, its box drawing as the stand-ins.
+TEST(ConversionBinary, TheTextEncodingSettingDecodesTheFile) {
+  TempDir dir;
+  dir.write("OLD.TXT", "\xC9\xCD\xCD\xBB\r\n\xBA\x82\x81\xBA\r\n\xC8\xCD\xCD\xBC\r\n");
+  ASSERT_EQ(runBinary(dir, "1\rOLD.TXT\rOLD.PS\r1\r5\r", "PAGEWERK_TEXT_ENCODING=cp437 "), 0) << dir.read("errors");
+  const auto pages = testing::renderedPages(dir.path() / "OLD.PS", false);
+  ASSERT_EQ(pages.size(), 1u);
+  std::vector<std::string> texts;
+  for (const testing::TextRun& run : pages[0]) texts.push_back(run.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"+--+", "|\xC3\xA9\xC3\xBC|", "+--+"}));
 }
 
 }  // namespace

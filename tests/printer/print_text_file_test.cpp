@@ -145,6 +145,20 @@ TEST(PrintTextFile, TheEchoShowsTheFirst79BytesOfThePreparedPiece) {
   EXPECT_NE(f.line.sent().find("(" + prepared + ") showline \r"), std::string::npos);
 }
 
+// With a text encoding set, the printer gets the text in the codes of the
+// re-encoded Courier, and the echo shows it in the screen's code page 437.
+TEST(PrintTextFile, ADecodedTextGoesInTheFontsCodesAndIsEchoedInTheScreens) {
+  PrinterFixture f;
+  f.t->settings.textEncoding = TextEncoding::utf8;
+  printWithPresetOne(f, "caf\xC3\xA9 \xE2\x82\xAC (\xC2\xA7)\r\n");
+  const std::string sent = f.line.sent();
+  const std::size_t selected = sent.find("\r/Courier-Latin findfont [ 12 0 0 12 0 0] makefont setfont \r");
+  ASSERT_NE(selected, std::string::npos) << sent;
+  EXPECT_LT(sent.find("\x14/Courier findfont dup length dict begin\r"), selected) << "the font is defined first";
+  EXPECT_NE(sent.find("\r(caf\xE9 \x80 \\(\xA7\\)) showline \r"), std::string::npos) << sent;
+  EXPECT_EQ(f.t.terminal.row(10), "caf\x82 E \\(\x15\\)");
+}
+
 TEST(PrintTextFile, AnEmptyInputLeavesTheProgressWindowEmpty) {
   PrinterFixture f;
   f.line.receiveAt(0, "%%[ status: idle ]%%\r\n");
