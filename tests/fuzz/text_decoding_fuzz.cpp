@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,14 +73,19 @@ std::vector<char32_t> reference(TextEncoding encoding, std::string_view text) {
   return characters;
 }
 
-int vectorCodeOf(char32_t character) {
+// The vector's characters with their codes, in the order of the characters.
+using CodesByCharacter = std::map<char32_t, int>;
+
+CodesByCharacter codesByCharacter() {
+  CodesByCharacter codes;
   for (int code = 32; code < 256; ++code) {
-    if (glyphAt(static_cast<std::uint8_t>(code)).character == character) return code;
+    const auto at = static_cast<std::uint8_t>(code);
+    if (glyphDefined(at)) codes.emplace(glyphAt(at).character, code);
   }
-  return -1;
+  return codes;
 }
 
-void checkDecoding(TextEncoding encoding, std::string_view text) {
+void checkDecoding(TextEncoding encoding, std::string_view text, const CodesByCharacter& vectorCodes) {
   const TextDecoder decoder(encoding);
   std::string room;
   const std::string codes(decoder.decode(text, room));
@@ -93,9 +99,9 @@ void checkDecoding(TextEncoding encoding, std::string_view text) {
       check(code == character);
       continue;
     }
-    const int own = character == badByte ? -1 : vectorCodeOf(character);
-    if (own >= 0) {
-      check(code == own);
+    const auto own = vectorCodes.find(character);
+    if (own != vectorCodes.end()) {
+      check(code == own->second);
     } else if (character >= 0x2500 && character <= 0x257F) {
       check(code == '+' || code == '-' || code == '|');
     } else {
@@ -115,8 +121,9 @@ void checkDecoding(TextEncoding encoding, std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const CodesByCharacter vectorCodes = codesByCharacter();
   for (TextEncoding encoding : {TextEncoding::utf8, TextEncoding::cp437, TextEncoding::latin1, TextEncoding::cp1252}) {
-    checkDecoding(encoding, text);
+    checkDecoding(encoding, text, vectorCodes);
   }
   return 0;
 }

@@ -142,7 +142,8 @@ TEST(TextDecoding, SingleByteSetsAgreeWithTheCLibrary) {
       SCOPED_TRACE(byte);
       int vectorCode = -1;
       for (int k = 32; known && k < 256; ++k) {
-        if (glyphAt(static_cast<std::uint8_t>(k)).character == character) vectorCode = k;
+        const auto at = static_cast<std::uint8_t>(k);
+        if (glyphDefined(at) && glyphAt(at).character == character) vectorCode = k;
       }
       if (vectorCode >= 0) {
         EXPECT_EQ(code, vectorCode);
