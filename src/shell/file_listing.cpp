@@ -43,19 +43,22 @@ std::string headerOf(const FileName& mask, const DriveDirectories& drives) {
 
 // The matching entries of a host directory in the order the host lists them;
 // a subdirectory's "." and ".." come first, as they do on the disk the
-// listing imitates. Special host files count as system entries: not listed.
-std::vector<Listed> matchingEntries(const std::filesystem::path& directory, bool isRoot, std::string_view pattern) {
+// listing imitates. Special host files count as system entries: not listed;
+// neither are symbolic links that lead out of the drive, which no name can
+// open, so that the listing shows exactly what can be typed back and opened.
+std::vector<Listed> matchingEntries(const DriveRoot& root, const std::filesystem::path& directory, bool isRoot,
+                                    std::string_view pattern) {
   std::vector<Listed> listed;
   if (!isRoot) {
     for (const char* dots : {".", ".."}) {
       if (matchesMask(dots, pattern)) listed.push_back({dots, true});
     }
   }
-  const std::optional<std::vector<HostEntry>> entries = visibleEntries(directory);
+  const std::optional<std::vector<HostEntry>> entries = visibleEntries(root, directory);
   if (!entries) raiseFailure(failure::fileNotFound);
   for (const HostEntry& entry : *entries) {
     if (!matchesMask(entry.shortName, pattern)) continue;
-    const HostKind kind = hostKindOf(directory / entry.hostName);
+    const HostKind kind = hostKindOf(root, directory / entry.hostName);
     if (kind == HostKind::directory || kind == HostKind::regularFile) {
       listed.push_back({entry.shortName, kind == HostKind::directory});
     }
@@ -75,7 +78,7 @@ std::string listingEntry(std::string_view shortName, bool directory) {
 void listFiles(Session& session, std::string_view mask) {
   const DriveDirectories drives = driveDirectoriesOf(session.settings);
   const FileName name = parseFileName(mask, drives);
-  const std::optional<std::filesystem::path> root = driveRoot(session.settings, name.drive);
+  const std::optional<DriveRoot> root = driveRoot(session.settings, name.drive);
   if (!root) raiseFailure(failure::deviceUnavailable);
 
   putLine(session, headerOf(name, drives));
@@ -85,7 +88,7 @@ void listFiles(Session& session, std::string_view mask) {
   const std::string pattern = name.namesDirectory ? "*.*" : name.components.back();
   const std::optional<std::filesystem::path> directory = findDirectory(*root, name.components, depth);
   if (!directory) raiseFailure(failure::fileNotFound);
-  const std::vector<Listed> listed = matchingEntries(*directory, depth == 0, pattern);
+  const std::vector<Listed> listed = matchingEntries(*root, *directory, depth == 0, pattern);
   if (listed.empty()) raiseFailure(failure::fileNotFound);
 
   for (const Listed& entry : listed) {

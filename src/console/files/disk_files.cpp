@@ -25,9 +25,9 @@ HostAccess accessOf(ChannelMode mode) {
   }
 }
 
-int openWithRetry(const std::filesystem::path& path, int flags) {
+int openWithRetry(const DriveRoot& root, const std::filesystem::path& path, int flags) {
   for (;;) {
-    const int descriptor = ::open(path.c_str(), flags, 0666);
+    const int descriptor = root.openBeneath(path, flags, 0666);
     if (descriptor >= 0 || errno != EINTR) return descriptor;
   }
 }
@@ -38,19 +38,19 @@ bool accessRefused(int error) { return error == EACCES || error == EPERM || erro
 // then writing alone, then reading alone, so that a read-only file can still
 // be read. Non-blocking, so that opening a pipe cannot hang; blocking again
 // once the file is known to be a plain file.
-int openHostFile(const std::filesystem::path& path, ChannelMode mode, bool create) {
+int openHostFile(const DriveRoot& root, const std::filesystem::path& path, ChannelMode mode, bool create) {
   const int common = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT | O_EXCL : 0);
   const HostAccess access = accessOf(mode);
   int descriptor = -1;
   if (mode == ChannelMode::input) {
-    descriptor = openWithRetry(path, O_RDONLY | (common & ~(O_CREAT | O_EXCL)));
+    descriptor = openWithRetry(root, path, O_RDONLY | (common & ~(O_CREAT | O_EXCL)));
   } else if (mode == ChannelMode::output) {
-    descriptor = openWithRetry(path, O_WRONLY | common);
+    descriptor = openWithRetry(root, path, O_WRONLY | common);
   } else {
-    descriptor = openWithRetry(path, O_RDWR | common);
+    descriptor = openWithRetry(root, path, O_RDWR | common);
     const int firstError = errno;
-    if (descriptor < 0 && accessRefused(errno)) descriptor = openWithRetry(path, O_WRONLY | common);
-    if (descriptor < 0 && accessRefused(errno)) descriptor = openWithRetry(path, O_RDONLY | (common & ~O_EXCL));
+    if (descriptor < 0 && accessRefused(errno)) descriptor = openWithRetry(root, path, O_WRONLY | common);
+    if (descriptor < 0 && accessRefused(errno)) descriptor = openWithRetry(root, path, O_RDONLY | (common & ~O_EXCL));
     if (descriptor < 0 && errno == ENOENT) errno = firstError;
   }
   if (descriptor < 0) raiseHostError(errno, access);
@@ -77,7 +77,7 @@ FileName fileNameOf(const Session& session, std::string_view name) {
 }
 
 std::unique_ptr<Channel> openDiskFile(Session& session, const FileName& name, ChannelMode mode) {
-  const std::optional<std::filesystem::path> root = driveRoot(session.settings, name.drive);
+  const std::optional<DriveRoot> root = driveRoot(session.settings, name.drive);
   if (!root) raiseFailure(failureForOtherRefusal(accessOf(mode)));
 
   const std::size_t directoryDepth = name.namesDirectory ? name.components.size() : name.components.size() - 1;
@@ -86,15 +86,18 @@ std::unique_ptr<Channel> openDiskFile(Session& session, const FileName& name, Ch
   // The name of a directory itself.
   if (name.namesDirectory) raiseFailure(failure::pathFileAccessError);
 
-  const std::optional<std::vector<HostEntry>> entries = visibleEntries(*directory);
+  const std::optional<std::vector<HostEntry>> entries = visibleEntries(*root, *directory);
   if (!entries) raiseFailure(failure::pathNotFound);
   const HostEntry* existing = findEntry(*entries, name.components.back());
   if (!existing && mode == ChannelMode::input) raiseFailure(failure::fileNotFound);
 
   // A new file gets the name as it was typed.
   const std::filesystem::path path = *directory / (existing ? existing->hostName : name.typedLast);
-  if (existing && hostKindOf(path) == HostKind::special) raiseFailure(failure::pathFileAccessError);
-  const int descriptor = openHostFile(path, mode, !existing);
+  if (existing) {
+    const HostKind kind = hostKindOf(*root, path);
+    if (kind == HostKind::special || kind == HostKind::outside) raiseFailure(failure::pathFileAccessError);
+  }
+  const int descriptor = openHostFile(*root, path, mode, !existing);
   return std::make_unique<DiskFileChannel>(descriptor, mode, name.fullPath());
 }
 

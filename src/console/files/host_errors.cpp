@@ -48,6 +48,7 @@ constexpr HostErrorRow hostErrorTable[] = {
     notFound(ENOENT, fileNotFound),  // for a new file, its directory is missing
     notFound(ENOTDIR, pathNotFound),  // a directory part is a file
     notFound(ELOOP, pathNotFound),
+    always(EXDEV, pathFileAccessError),  // a symbolic link that leads out of the drive
     always(EACCES, pathFileAccessError),  // no permission
     always(EPERM, pathFileAccessError),
     always(EISDIR, pathFileAccessError),  // the name is a directory
@@ -58,6 +59,8 @@ constexpr HostErrorRow hostErrorTable[] = {
     noRoom(ENOSPC, tooManyFiles),
     noRoom(EDQUOT, tooManyFiles),
     noRoom(EFBIG, otherwise),  // too big a file: only its bytes can hit it
+    always(EMFILE, tooManyFiles),  // no descriptor left, in the program or the system
+    always(ENFILE, tooManyFiles),
     always(EIO, deviceIoError),  // device error
     always(ENXIO, deviceUnavailable),  // the unit does not exist
     always(ENODEV, deviceUnavailable),

@@ -1,8 +1,10 @@
 #include "console/files/host_lookup.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <map>
@@ -31,23 +33,26 @@ DriveDirectories driveDirectoriesOf(const Settings& settings) {
   return drives;
 }
 
-std::optional<std::filesystem::path> driveRoot(const Settings& settings, char drive) {
+std::optional<DriveRoot> driveRoot(const Settings& settings, char drive) {
   const auto found = settings.drives.find(drive);
   if (found == settings.drives.end()) return std::nullopt;
-  struct stat status {};
-  if (::stat(found->second.c_str(), &status) != 0) {
+  DriveRoot root = DriveRoot::open(found->second);
+  if (!root.isOpen()) {
     if (missingError(errno)) raiseFailure(failure::diskNotReady);
     raiseHostError(errno, HostAccess::search);
   }
-  if (!S_ISDIR(status.st_mode)) raiseFailure(failure::diskNotReady);
-  return found->second;
+  return root;
 }
 
-std::optional<std::vector<HostEntry>> visibleEntries(const std::filesystem::path& directory) {
-  std::unique_ptr<DIR, DirectoryCloser> listing(::opendir(directory.c_str()));
+std::optional<std::vector<HostEntry>> visibleEntries(const DriveRoot& root, const std::filesystem::path& directory) {
+  const int descriptor = root.openBeneath(directory, O_RDONLY | O_DIRECTORY);
+  if (descriptor < 0 && missingError(errno)) return std::nullopt;
+  if (descriptor < 0) raiseHostError(errno, HostAccess::search);
+  std::unique_ptr<DIR, DirectoryCloser> listing(::fdopendir(descriptor));
   if (!listing) {
-    if (missingError(errno)) return std::nullopt;
-    raiseHostError(errno, HostAccess::search);
+    const int error = errno;
+    ::close(descriptor);
+    raiseHostError(error, HostAccess::search);
   }
   std::vector<HostEntry> entries;
   std::map<std::string, std::size_t, std::less<>> byShortName;
@@ -81,30 +86,35 @@ const HostEntry* findEntry(const std::vector<HostEntry>& entries, std::string_vi
   return nullptr;
 }
 
-std::optional<std::filesystem::path> findDirectory(const std::filesystem::path& root,
-                                                   const std::vector<std::string>& components,
+std::optional<std::filesystem::path> findDirectory(const DriveRoot& root, const std::vector<std::string>& components,
                                                    std::size_t count) {
-  std::filesystem::path directory = root;
+  std::filesystem::path directory;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::optional<std::vector<HostEntry>> entries = visibleEntries(directory);
+    const std::optional<std::vector<HostEntry>> entries = visibleEntries(root, directory);
     if (!entries) return std::nullopt;
     const HostEntry* entry = findEntry(*entries, components[i]);
     if (!entry) return std::nullopt;
     directory /= entry->hostName;
-    if (hostKindOf(directory) != HostKind::directory) return std::nullopt;
+    const HostKind kind = hostKindOf(root, directory);
+    if (kind == HostKind::outside) raiseFailure(failure::pathFileAccessError);
+    if (kind != HostKind::directory) return std::nullopt;
   }
   return directory;
 }
 
-std::uint64_t freeBytesAt(const std::filesystem::path& path) {
+std::uint64_t freeBytesAt(const DriveRoot& root) {
   struct statvfs space {};
-  if (::statvfs(path.c_str(), &space) != 0) raiseHostError(errno, HostAccess::search);
+  if (::fstatvfs(root.descriptor(), &space) != 0) raiseHostError(errno, HostAccess::search);
   return static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize;
 }
 
-HostKind hostKindOf(const std::filesystem::path& path) {
+HostKind hostKindOf(const DriveRoot& root, const std::filesystem::path& path) {
+  const int descriptor = root.openBeneath(path, O_PATH);
+  if (descriptor < 0) return errno == EXDEV ? HostKind::outside : HostKind::missing;
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return HostKind::missing;
+  const bool known = ::fstat(descriptor, &status) == 0;
+  ::close(descriptor);
+  if (!known) return HostKind::missing;
   if (S_ISDIR(status.st_mode)) return HostKind::directory;
   if (S_ISREG(status.st_mode)) return HostKind::regularFile;
   return HostKind::special;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "console/files/drive_root.hpp"
 #include "console/files/file_names.hpp"
 #include "console/settings.hpp"
 
@@ -22,33 +23,36 @@ struct HostEntry {
   std::string shortName;
 };
 
-enum class HostKind { missing, directory, regularFile, special };
+// `outside`: a symbolic link that leads above the drive's root.
+enum class HostKind { missing, directory, regularFile, special, outside };
 
 // The drives of the settings, each with its root as the current directory.
 DriveDirectories driveDirectoriesOf(const Settings& settings);
 
-// The host directory of a drive's root; nothing when the drive has no
-// setting. A setting that names no directory is failure 71 (not ready).
-std::optional<std::filesystem::path> driveRoot(const Settings& settings, char drive);
+// A drive's root, held open; nothing when the drive has no setting. A
+// setting that names no directory is failure 71 (not ready).
+std::optional<DriveRoot> driveRoot(const Settings& settings, char drive);
 
-// The visible entries of a host directory under their short names, one per
-// short name, in the order the host lists them; nothing when the directory is
-// not there. Other refusals raise their failure number.
-std::optional<std::vector<HostEntry>> visibleEntries(const std::filesystem::path& directory);
+// The visible entries of a host directory (relative to the root) under their
+// short names, one per short name, in the order the host lists them; nothing
+// when the directory is not there. A directory that lies outside the drive
+// is failure 75; other refusals raise their failure number.
+std::optional<std::vector<HostEntry>> visibleEntries(const DriveRoot& root, const std::filesystem::path& directory);
 
 // The host name that answers to a short name in a listing of entries.
 const HostEntry* findEntry(const std::vector<HostEntry>& entries, std::string_view shortName);
 
-// The host directory that the first `count` components name below a root;
-// nothing when one of them is missing or is not a directory.
-std::optional<std::filesystem::path> findDirectory(const std::filesystem::path& root,
-                                                   const std::vector<std::string>& components,
+// The host directory, relative to the root, that the first `count`
+// components name; nothing when one of them is missing or is not a
+// directory. One that leads outside the drive is failure 75.
+std::optional<std::filesystem::path> findDirectory(const DriveRoot& root, const std::vector<std::string>& components,
                                                    std::size_t count);
 
-// The bytes that can still be written on the file system holding a path.
-std::uint64_t freeBytesAt(const std::filesystem::path& path);
+// The bytes that can still be written on the drive.
+std::uint64_t freeBytesAt(const DriveRoot& root);
 
-// What a host path is, following symbolic links.
-HostKind hostKindOf(const std::filesystem::path& path);
+// What a host path relative to the root is, following the symbolic links
+// that stay inside the drive.
+HostKind hostKindOf(const DriveRoot& root, const std::filesystem::path& path);
 
 }  // namespace pagewerk
