@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 #include "console/clock.hpp"
@@ -22,7 +23,14 @@ int main() {
     std::fprintf(stderr, "pagewerk: %s\n", problem.what());
     return 2;
   }
-  auto terminal = openHostTerminal();
+  std::unique_ptr<Terminal> terminal;
+  try {
+    terminal = openHostTerminal();
+  } catch (const std::exception& problem) {
+    // Nothing has been drawn and the terminal is as it was: one line says why.
+    std::fprintf(stderr, "pagewerk: cannot start: %s\n", problem.what());
+    return 2;
+  }
   SteadyClock clock;
   Session session(*terminal, clock, std::move(settings));
   TermiosPortFactory serialPorts(session.settings.com1Device);

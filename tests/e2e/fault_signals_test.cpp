@@ -147,5 +147,31 @@ TEST(FaultSignals, TheTerminalClosedInTheMiddleOfAPrintJobEndsTheProgram) {
   EXPECT_EQ(dir.read("job.txt"), text);
 }
 
+// Every signal whose default action ends a process, sent from outside while
+// the menu waits: the terminal comes back in its mode, off the alternate
+// screen, and the program ends its usual way.
+TEST(FaultSignals, EverySignalThatWouldEndTheProgramGivesTheTerminalBack) {
+  const std::pair<int, const char*> signals[] = {
+      {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"}, {SIGALRM, "SIGALRM"}, {SIGVTALRM, "SIGVTALRM"},
+      {SIGPROF, "SIGPROF"}, {SIGXCPU, "SIGXCPU"}, {SIGPWR, "SIGPWR"},   {SIGIO, "SIGIO"},
+      {SIGSTKFLT, "SIGSTKFLT"}, {SIGRTMIN, "SIGRTMIN"}, {SIGRTMAX, "SIGRTMAX"}, {SIGTERM, "SIGTERM"},
+  };
+  for (const auto& [number, name] : signals) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    TmuxScreen tmux;
+    tmux.start("stty -g > before; sh -c 'echo $$ > pid; exec \"$PAGEWERK\"'; status=$?; stty -g > after; exit $status",
+               {{"LC_ALL", "C.UTF-8"}, {"PAGEWERK_COM1", (dir.path() / "no-printer").string()},
+                {"PAGEWERK", PAGEWERK_BINARY}},
+               dir.path());
+    ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
+    ASSERT_EQ(tmux.query("#{alternate_on}"), "1");
+    ::kill(std::stoi(dir.read("pid")), number);
+    EXPECT_EQ(tmux.waitForExit(3s), 0) << tmux.text();
+    EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
+    EXPECT_EQ(dir.read("after"), dir.read("before"));
+  }
+}
+
 }  // namespace
 }  // namespace pagewerk::testing

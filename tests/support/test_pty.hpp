@@ -27,6 +27,8 @@ class TestPty {
   int slave() const { return slave_; }
   const std::string& slavePath() const { return slavePath_; }
   bool ok() const { return master_ >= 0 && !slavePath_.empty(); }
+  // The user's side, for a test that must decide itself when (or whether) to read.
+  int master() const { return master_; }
 
   void setSize(int columns, int rows) const;
   termios mode() const;

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -98,6 +100,24 @@ void showWrapped(std::string_view text, int width, int height) {
   }
 }
 
+// Marks the time ncurses may be writing to the terminal, so that a signal
+// can take the output away from a write that a stalled terminal holds up.
+class TerminalWrite {
+ public:
+  TerminalWrite(SignalWatch& signals, std::FILE* output) : signals_(signals) { signals_.writing(fileno(output)); }
+  ~TerminalWrite() { signals_.writingDone(); }
+  TerminalWrite(const TerminalWrite&) = delete;
+  TerminalWrite& operator=(const TerminalWrite&) = delete;
+
+ private:
+  SignalWatch& signals_;
+};
+
+bool takesBytes(int output, int waitMs) {
+  pollfd watched{output, POLLOUT, 0};
+  return poll(&watched, 1, waitMs) == 1 && (watched.revents & POLLOUT) != 0;
+}
+
 }  // namespace
 
 std::unique_ptr<CursesTerminal> CursesTerminal::open(std::unique_ptr<SignalWatch>& signals, CursesEnds ends) {
@@ -107,14 +127,19 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::unique_ptr<SignalWatch
   // ncurses reads and writes through stdio streams of its own; they are
   // copies of the descriptors, so closing them leaves ours open.
   Host host{nullptr, fdopen(dup(ends.input), "r"), fdopen(dup(ends.output), "w")};
-  // The signal handlers are already in place, so ncurses leaves SIGINT and
-  // SIGTERM to them; it keeps SIGWINCH for itself and reports KEY_RESIZE.
-  if (host.input != nullptr && host.output != nullptr) {
-    host.handle = newterm(ends.terminalType, host.output, host.input);
-  }
-  if (host.handle == nullptr) {
+  if (host.input == nullptr || host.output == nullptr) {
+    // Out of descriptors before anything was drawn: no way to run on this terminal.
+    const int error = errno;
     if (host.input != nullptr) std::fclose(host.input);
     if (host.output != nullptr) std::fclose(host.output);
+    throw std::runtime_error(std::string("cannot take over the terminal: ") + std::strerror(error));
+  }
+  // The signal handlers are already in place, so ncurses leaves SIGINT and
+  // SIGTERM to them; it keeps SIGWINCH for itself and reports KEY_RESIZE.
+  host.handle = newterm(ends.terminalType, host.output, host.input);
+  if (host.handle == nullptr) {
+    std::fclose(host.input);
+    std::fclose(host.output);
     return nullptr;
   }
   set_term(host.handle);
@@ -151,7 +176,14 @@ CursesTerminal::CursesTerminal(std::unique_ptr<SignalWatch> signals, CursesEnds 
 }
 
 CursesTerminal::~CursesTerminal() {
-  endwin();
+  // A terminal that stalled while a signal came gets its screen back (the
+  // alternate one left) if it takes bytes again by now; its mode it gets
+  // back in any case.
+  if (signals_->outputAbandoned() && takesBytes(ends_.output, 200)) ::dup2(ends_.output, fileno(host_.output));
+  {
+    const TerminalWrite writing(*signals_, host_.output);
+    endwin();
+  }
   delscreen(host_.handle);
   std::fclose(host_.input);
   std::fclose(host_.output);
@@ -189,6 +221,7 @@ void CursesTerminal::draw() {
 }
 
 void CursesTerminal::redrawAfterResize() {
+  const TerminalWrite writing(*signals_, host_.output);
   tooSmall_ = LINES < ScreenModel::rows || COLS < ScreenModel::columns;
   shownValid_ = false;
   clear();
@@ -209,6 +242,7 @@ void CursesTerminal::present(const ScreenModel& screen) {
   }
   cursorRow_ = screen.cursorRow();
   cursorColumn_ = screen.cursorColumn();
+  const TerminalWrite writing(*signals_, host_.output);
   for (; bellsRung_ < screen.bellCount(); ++bellsRung_) beep();
   bellsRung_ = screen.bellCount();
   draw();

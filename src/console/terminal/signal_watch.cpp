@@ -9,14 +9,22 @@
 #include <cstring>
 #include <exception>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace pagewerk {
 
 namespace {
 
-constexpr int terminatingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-// SIGQUIT too: it comes only from outside (Ctrl-\ is a key here) and dumps core.
-constexpr int crashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
+// Every signal whose default action ends the process without a core dump.
+// They can all end the program its usual way (files flushed and closed): a
+// CPU-time limit (SIGXCPU) comes again each second until the hard limit.
+constexpr int namedTerminatingSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM,
+                                           SIGPROF, SIGXCPU, SIGPWR, SIGIO,   SIGSTKFLT};
+// The ones that dump core come from a fault in the program (or, SIGQUIT, only
+// from outside: Ctrl-\ is a key here): nothing is safe to do but give the
+// terminal back and die as the signal says.
+constexpr int crashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT, SIGTRAP, SIGSYS};
 // Signals a write can raise: ignored, the write fails instead.
 constexpr int writeSignals[] = {SIGPIPE, SIGXFSZ};
 constexpr std::size_t leaveCapacity = 128;
@@ -30,13 +38,18 @@ struct SignalShared {
   volatile std::sig_atomic_t terminationSignal = 0;
   int wakeRead = -1;
   int wakeWrite = -1;
+  volatile std::sig_atomic_t writingTo = -1;
+  volatile std::sig_atomic_t outputAbandoned = 0;
   volatile std::sig_atomic_t terminalProtected = 0;
   int ttyFd = -1;
   termios mode{};
   char leave[leaveCapacity]{};
   std::size_t leaveLength = 0;
   std::terminate_handler previousTerminate = nullptr;
-  struct sigaction previousTerminating[std::size(terminatingSignals)]{};
+  // Filled before the handlers are installed: the real-time signals' numbers
+  // are known only at run time.
+  std::vector<int> terminating;
+  std::vector<struct sigaction> previousTerminating;
   struct sigaction previousCrash[std::size(crashSignals)]{};
   struct sigaction previousWrite[std::size(writeSignals)]{};
 };
@@ -56,6 +69,9 @@ extern "C" void onTerminatingSignal(int number) {
   shared.terminationSignal = number;
   const char wake = 1;
   [[maybe_unused]] auto written = write(shared.wakeWrite, &wake, 1);
+  // The write under way, restarted after this handler, finds its descriptor
+  // on a pipe's reading end and fails instead of waiting for a reader.
+  if (shared.writingTo >= 0 && dup2(shared.wakeRead, shared.writingTo) >= 0) shared.outputAbandoned = 1;
   errno = savedErrno;
 }
 
@@ -74,13 +90,20 @@ extern "C" void onCrashSignal(int number) {
 
 void makePipe() {
   int ends[2];
-  if (pipe(ends) != 0) throw std::runtime_error("cannot create the signal wake-up pipe");
+  if (pipe(ends) != 0) throw std::runtime_error(std::string("cannot create the signal wake-up pipe: ") + std::strerror(errno));
   for (int end : ends) {
     fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
     fcntl(end, F_SETFD, FD_CLOEXEC);
   }
   shared.wakeRead = ends[0];
   shared.wakeWrite = ends[1];
+}
+
+// A signal ignored by whoever started us (nohup, a shell's background job)
+// stays ignored.
+void installUnlessIgnored(int number, const struct sigaction& handler, struct sigaction& previous) {
+  sigaction(number, &handler, &previous);
+  if (previous.sa_handler == SIG_IGN) sigaction(number, &previous, nullptr);
 }
 
 }  // namespace
@@ -96,12 +119,11 @@ SignalWatch::SignalWatch() {
   sigemptyset(&terminating.sa_mask);
   // Reads and writes of files go on undisturbed; the waits for keys notice the pipe.
   terminating.sa_flags = SA_RESTART;
-  for (std::size_t i = 0; i < std::size(terminatingSignals); ++i) {
-    sigaction(terminatingSignals[i], &terminating, &shared.previousTerminating[i]);
-    // A signal ignored by whoever started us (nohup) stays ignored.
-    if (shared.previousTerminating[i].sa_handler == SIG_IGN) {
-      sigaction(terminatingSignals[i], &shared.previousTerminating[i], nullptr);
-    }
+  shared.terminating.assign(std::begin(namedTerminatingSignals), std::end(namedTerminatingSignals));
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) shared.terminating.push_back(number);
+  shared.previousTerminating.assign(shared.terminating.size(), {});
+  for (std::size_t i = 0; i < shared.terminating.size(); ++i) {
+    installUnlessIgnored(shared.terminating[i], terminating, shared.previousTerminating[i]);
   }
 
   struct sigaction crash {};
@@ -109,7 +131,7 @@ SignalWatch::SignalWatch() {
   sigemptyset(&crash.sa_mask);
   crash.sa_flags = SA_RESETHAND | SA_NODEFER;
   for (std::size_t i = 0; i < std::size(crashSignals); ++i) {
-    sigaction(crashSignals[i], &crash, &shared.previousCrash[i]);
+    installUnlessIgnored(crashSignals[i], crash, shared.previousCrash[i]);
   }
   // A reader of the transcript that goes away (`pagewerk | head`) must not
   // kill the program in the middle of writing a file: the write reports
@@ -133,9 +155,11 @@ SignalWatch::~SignalWatch() {
   for (std::size_t i = 0; i < std::size(crashSignals); ++i) {
     sigaction(crashSignals[i], &shared.previousCrash[i], nullptr);
   }
-  for (std::size_t i = 0; i < std::size(terminatingSignals); ++i) {
-    sigaction(terminatingSignals[i], &shared.previousTerminating[i], nullptr);
+  for (std::size_t i = 0; i < shared.terminating.size(); ++i) {
+    sigaction(shared.terminating[i], &shared.previousTerminating[i], nullptr);
   }
+  writingDone();
+  shared.outputAbandoned = 0;
   releaseTerminal();
   close(shared.wakeRead);
   close(shared.wakeWrite);
@@ -146,6 +170,12 @@ SignalWatch::~SignalWatch() {
 bool SignalWatch::terminationRequested() const { return shared.terminationSignal != 0; }
 
 int SignalWatch::wakeFd() const { return shared.wakeRead; }
+
+void SignalWatch::writing(int descriptor) { shared.writingTo = descriptor; }
+
+void SignalWatch::writingDone() { shared.writingTo = -1; }
+
+bool SignalWatch::outputAbandoned() const { return shared.outputAbandoned != 0; }
 
 void SignalWatch::protectTerminal(int ttyFd, const termios& mode, std::string_view leaveSequence) {
   shared.terminalProtected = 0;

@@ -1,12 +1,16 @@
 #pragma once
 // Signals, the one thing that reaches the program from outside its own flow.
-// SIGINT, SIGTERM and SIGHUP ask the program to end through its normal way
-// out: the handler only notes the signal and writes a byte to a wake-up pipe,
-// so that a wait for keys ends at once. A crash signal (SIGSEGV, SIGABRT,
-// SIGBUS, SIGFPE, SIGILL, SIGQUIT) and std::terminate give the terminal back
-// in its original mode (write and tcsetattr, nothing else) before the program
-// dies as it would have without us. SIGPIPE and SIGXFSZ are ignored while it
-// exists, so that a write that raises them fails instead.
+// Every signal whose default is to end the process without a core (SIGINT,
+// SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+// SIGPWR, SIGIO, SIGSTKFLT and the real-time signals) asks the program to end
+// through its normal way out: the handler only notes the signal and writes a
+// byte to a wake-up pipe, so that a wait for keys ends at once. A crash
+// signal (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT, SIGTRAP, SIGSYS)
+// and std::terminate give the terminal back in its original mode (write and
+// tcsetattr, nothing else) before the program dies as it would have without
+// us. A signal that was ignored when the program started stays ignored.
+// SIGPIPE and SIGXFSZ are ignored while the watch exists, so that a write
+// that raises them fails instead.
 
 #include <termios.h>
 
@@ -18,6 +22,8 @@ class SignalWatch {
  public:
   // Installs the handlers; the previous ones come back when the object goes.
   // Only one may exist at a time: the handlers share process-wide state.
+  // Throws std::runtime_error (with the host's reason) when the wake-up pipe
+  // cannot be made.
   SignalWatch();
   ~SignalWatch();
   SignalWatch(const SignalWatch&) = delete;
@@ -26,6 +32,16 @@ class SignalWatch {
   bool terminationRequested() const;
   // Becomes readable when a terminating signal has arrived.
   int wakeFd() const;
+
+  // A write to the terminal or to standard output blocks while nobody takes
+  // its bytes, and a signal does not end a write. So while one is under way
+  // (between these two calls) a terminating signal points its descriptor at
+  // the wake-up pipe's reading end: the write, restarted after the handler,
+  // fails at once, and so does every later one through that descriptor.
+  void writing(int descriptor);
+  void writingDone();
+  // True once a signal has taken the descriptor of a write away.
+  bool outputAbandoned() const;
 
   // What a crash puts back: the terminal's mode, and the bytes that leave the
   // alternate screen and show the cursor again.

@@ -1,8 +1,10 @@
 #include "console/terminal/stream_terminal.hpp"
 
+#include <limits.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "console/terminal/cp437.hpp"
@@ -28,16 +30,33 @@ void StreamTerminal::lineEnded() {
   if (unwritten_.size() >= flushThreshold) flush();
 }
 
+// A reader that holds its end open and never reads must not keep the program
+// from noticing a signal: each piece waits for room together with the wake-up
+// pipe, and what a signal finds still waiting for room is dropped. A piece
+// of at most PIPE_BUF bytes fits a pipe that has room; on other outputs the
+// watch takes the descriptor away from a write that blocks all the same.
 void StreamTerminal::flush() {
+  constexpr std::size_t piece = PIPE_BUF;
   std::size_t done = 0;
-  while (done < unwritten_.size()) {
-    const ssize_t written = write(ends_.output, unwritten_.data() + done, unwritten_.size() - done);
-    if (written < 0 && errno == EINTR) continue;
+  while (done < unwritten_.size() && !abandoned()) {
+    pollfd watched[2] = {{ends_.output, POLLOUT, 0}, {signals_ ? signals_->wakeFd() : -1, POLLIN, 0}};
+    if (poll(watched, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (watched[0].revents == 0) break;  // only the signal: nobody is taking the bytes
+    if (signals_) signals_->writing(ends_.output);
+    const ssize_t written = write(ends_.output, unwritten_.data() + done, std::min(piece, unwritten_.size() - done));
+    const int error = errno;
+    if (signals_) signals_->writingDone();
+    if (written < 0 && error == EINTR) continue;
     if (written <= 0) break;  // the reader has gone; there is no one left to tell
     done += static_cast<std::size_t>(written);
   }
   unwritten_.clear();
 }
+
+bool StreamTerminal::abandoned() const { return signals_ && signals_->outputAbandoned(); }
 
 // The characters went out as they were written; presenting only makes sure
 // they are not held back while the program waits or works on.

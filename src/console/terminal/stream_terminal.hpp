@@ -41,6 +41,8 @@ class StreamTerminal final : public Terminal, private ScreenListener {
   void characterWritten(std::uint8_t code) override;
   void lineEnded() override;
   void flush();
+  // A signal took the output away from a write that could not go on.
+  bool abandoned() const;
   // Reads what has arrived (waiting until the deadline for it); false when
   // the deadline passed with nothing read.
   bool fill(std::optional<TimePoint> deadline);

@@ -25,8 +25,13 @@ TEST(HostErrors, EachRefusalHasItsNumber) {
       {EDQUOT, A::write, 61},       {EFBIG, A::write, 61},        {ENOSPC, A::openOutput, 67},
       {EIO, A::read, 57},           {EIO, A::write, 57},          {EIO, A::openInput, 57},
       {ENXIO, A::openInput, 68},    {ENOMEDIUM, A::openInput, 71}, {EMEDIUMTYPE, A::read, 72},
+      // No descriptor left: too many files at every open and directory search.
+      {EMFILE, A::openInput, 67},   {EMFILE, A::openOutput, 67},  {EMFILE, A::openBinary, 67},
+      {EMFILE, A::search, 67},      {ENFILE, A::openInput, 67},   {ENFILE, A::openBinary, 67},
+      // A symbolic link that leads out of the drive: an access error.
+      {EXDEV, A::openInput, 75},    {EXDEV, A::openOutput, 75},   {EXDEV, A::search, 75},
       // Any other refusal: by the kind of open, or an access error for a read or write.
-      {EMFILE, A::openInput, 53},   {EMFILE, A::openOutput, 67},  {EMFILE, A::openBinary, 75},
+      {EINVAL, A::openInput, 53},   {EINVAL, A::openOutput, 67},  {EINVAL, A::openBinary, 75},
       {ENOSPC, A::openInput, 53},   {EBADF, A::read, 75},         {EBADF, A::write, 75},
       {EINVAL, A::close, 75},
   };
