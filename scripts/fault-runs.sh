@@ -2,7 +2,10 @@
 # The fault runs too long for `make test`: a 2 GB text file and one 10 MB line
 # converted (peak memory measured by /usr/bin/time -v against a small run, so
 # a memory that grows with the input shows), and a printer killed in the
-# middle of a text job, waited out to the 60 s "Device timeout".
+# middle of a text job, waited out to the 60 s "Device timeout"; a printer
+# line that stays attached but takes nothing (a pseudo-terminal nobody reads),
+# whose close after the "Device timeout" must not wait again; and a CPU-time
+# limit reached in the middle of a 1 GB conversion.
 #
 #   scripts/fault-runs.sh [BUILD_DIR] [WORK_DIR]
 #
@@ -132,5 +135,56 @@ echo "  killed after $(wc -c < "$job/capture") bytes; ended ${waited} s later, s
 [[ "$report" == "Device timeout in line 0 of module PAGEWERK at address "* ]] || fail "no Device timeout report"
 python3 -c "import sys; sys.exit(0 if 59 <= $waited <= 65 else 1)" || fail "ended ${waited} s after the kill, not after the 60 s time-out"
 cmp -s "$job/job.txt" "$job/job.orig" || fail "the input file changed"
+
+echo "== a printer line that stays attached but takes nothing (a pseudo-terminal nobody reads)"
+job="$work/deaf"
+mkdir -p "$job"
+python3 -c "
+import sys
+open(sys.argv[1], 'wb').write(b''.join(b'line %d\r\n' % i for i in range(1, 5001)))" "$job/job.txt"
+# Holds the other side open, never reads it, until killed.
+python3 -c "
+import os, pty, sys, time
+master, slave = pty.openpty()
+os.symlink(os.ttyname(slave), sys.argv[1])
+os.close(slave)
+time.sleep(400)" "$job/com1" &
+holder_pid=$!
+for _ in $(seq 100); do [[ -e "$job/com1" ]] && break; sleep 0.05; done
+mkfifo "$job/keys"
+(printf '2\rJOB.TXT\r1\r'; sleep 300) > "$job/keys" &
+feeder_pid=$!
+started=$(date +%s.%N)
+(cd "$job" && PAGEWERK_COM1="$job/com1" timeout 280 "$pagewerk" < keys > transcript 2>&1; echo $? > status) &
+runner_pid=$!
+reported=""
+while kill -0 "$runner_pid" 2>/dev/null; do
+  if [[ -z "$reported" ]] && grep -qa "Device timeout" "$job/transcript" 2>/dev/null; then reported=$(date +%s.%N); fi
+  sleep 0.1
+done
+ended=$(date +%s.%N)
+[[ -n "$reported" ]] || reported=$ended
+kill "$feeder_pid" "$holder_pid" 2>/dev/null
+wait "$feeder_pid" "$holder_pid" 2>/dev/null
+to_report=$(python3 -c "print(f'{$reported - $started:.1f}')")
+to_end=$(python3 -c "print(f'{$ended - $started:.1f}')")
+echo "  report after ${to_report} s, end after ${to_end} s, status $(cat "$job/status")"
+[[ "$(cat "$job/status")" == 0 ]] || fail "exit status $(cat "$job/status")"
+grep -qa "Device timeout in line 0 of module PAGEWERK" "$job/transcript" || fail "no Device timeout report"
+python3 -c "import sys; sys.exit(0 if $ended - $reported < 5 else 1)" || fail "the end came $(python3 -c "print(f'{$ended - $reported:.1f}')") s after the report"
+
+echo "== a CPU-time limit (ulimit -S -t 1) in the middle of a 1 GB conversion"
+mkdir -p "$work/cpu"
+make_text "$work/cpu/text.txt" $((1024 * 1024 * 1024))
+cp_started=$(date +%s.%N)
+(cd "$work/cpu" && ulimit -S -t 1 && printf '1\rTEXT.TXT\rOUT.PS\r1\r5\r' |
+  PAGEWERK_COM1="$work/cpu/no-printer" "$pagewerk" > transcript 2>&1; echo $? > status)
+cp_ended=$(date +%s.%N)
+out_bytes=$(stat -c %s "$work/cpu/OUT.PS")
+echo "  ended after $(python3 -c "print(f'{$cp_ended - $cp_started:.2f}')") s, status $(cat "$work/cpu/status"), output $out_bytes bytes"
+[[ "$(cat "$work/cpu/status")" == 0 ]] || fail "exit status $(cat "$work/cpu/status")"
+(( out_bytes > 0 )) || fail "nothing written"
+[[ "$(tail -c 2 "$work/cpu/OUT.PS" | od -An -tx1 | tr -d ' ')" == 0d0a ]] || fail "the output does not end with a whole line"
+rm -rf "$work/cpu"
 
 exit $failed

@@ -43,7 +43,10 @@ void PrinterLine::sendByte(char byte) {
       unsentBefore = unsent;
     }
     const TimePoint deadline = stuckSince + lineStopWait;
-    if (session_.clock.now() >= deadline) raiseFailure(failure::deviceTimeout);
+    if (session_.clock.now() >= deadline) {
+      timedOut_ = true;
+      raiseFailure(failure::deviceTimeout);
+    }
     waitOnLine(deadline);
   }
 }
@@ -82,9 +85,10 @@ void PrinterLine::drain() {
   TimePoint stuckSince = session_.clock.now();
   std::size_t unsentBefore = unsentBytes();
   while (unsentBefore > 0) {
-    // Nothing will ever leave through a device that went away: waiting out
-    // the stop would only hold the program after the job has already failed.
-    if (buffers.vanished()) {
+    // Nothing will ever leave through a device that went away, nor through a
+    // line that has just been given up after a whole stop: waiting out
+    // another stop would only hold the program after the job has failed.
+    if (buffers.vanished() || timedOut_) {
       buffers.dropQueued();
       return;
     }

@@ -3,7 +3,8 @@
 // Sending waits for Clear To Send and Data Set Ready (at most 60000 ms, then
 // failure 24) and for room in the 512 bytes the program may run ahead of the
 // line; reading checks the receive-error (57) and loss (69) records; closing
-// drains what is queued and drops what a 60000 ms stop keeps back.
+// drains what is queued and drops what a 60000 ms stop keeps back, at once
+// when a send has already failed with that time-out.
 
 #include <memory>
 #include <string>
@@ -53,6 +54,8 @@ class PrinterLine final : public Channel {
   Session& session_;
   std::unique_ptr<SerialPort> port_;
   const std::string noPath_;
+  // A send has failed with "Device timeout": the close drops what is queued.
+  bool timedOut_ = false;
 };
 
 }  // namespace pagewerk

@@ -134,6 +134,24 @@ TEST(PrinterLine, ALineThatTakesNothingFor60SecondsFailsWith24) {
   closeChannel(*f.t, {2});
 }
 
+// The job has failed: the close does not wait out a second stop for it.
+TEST(PrinterLine, AfterADeviceTimeoutTheCloseDropsWhatIsQueuedAtOnce) {
+  for (const bool linesOff : {false, true}) {
+    SCOPED_TRACE(linesOff ? "Data Set Ready off" : "a line that takes nothing");
+    PrinterFixture f;
+    f.openLine();
+    f.line.setTaking(false);
+    if (linesOff) f.line.setModemLines(true, false);
+    EXPECT_EQ(failureOf([&] { putText(*f.t, 2, std::string(513, 'a')); }), failure::deviceTimeout);
+    EXPECT_EQ(f.t.clock.elapsedMs(), 60000);
+    closeChannel(*f.t, {2});
+    EXPECT_EQ(f.t.clock.elapsedMs(), 60000);
+    EXPECT_EQ(f.line.sent(), "");
+    EXPECT_FALSE(f.line.isOpen());
+    EXPECT_EQ(f.t->channels.find(2), nullptr);
+  }
+}
+
 TEST(PrinterLine, CloseDeliversEverythingQueuedOnceTheLineComesBack) {
   PrinterFixture f;
   f.openLine();
