@@ -100,7 +100,7 @@ bool settingsHeld(const termios& wanted, const termios& actual) {
 
 class TermiosPort final : public SerialPort {
  public:
-  explicit TermiosPort(const std::string& path);
+  TermiosPort(const std::string& path, const std::string& activeConsoleList);
   ~TermiosPort() override { close(); }
 
   LineBuffers& buffers() override { return buffers_; }
@@ -127,8 +127,8 @@ class TermiosPort final : public SerialPort {
   std::thread background_;
 };
 
-TermiosPort::TermiosPort(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+TermiosPort::TermiosPort(const std::string& path, const std::string& activeConsoleList) {
+  const int fd = openUnlessSystemConsole(path, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, activeConsoleList);
   if (fd < 0) raiseFailure(openFailureNumber(errno));
   device_.reset(fd);
   if (!::isatty(fd)) raiseFailure(failure::deviceUnavailable);
@@ -305,10 +305,8 @@ void TermiosPort::close() {
 }  // namespace
 
 std::unique_ptr<SerialPort> TermiosPortFactory::openFirstSerialPort() {
-  if (devicePath_.empty() || isSystemConsole(devicePath_, activeConsoleList_)) {
-    raiseFailure(failure::deviceUnavailable);
-  }
-  return std::make_unique<TermiosPort>(devicePath_);
+  if (devicePath_.empty()) raiseFailure(failure::deviceUnavailable);
+  return std::make_unique<TermiosPort>(devicePath_, activeConsoleList_);
 }
 
 }  // namespace pagewerk

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -13,6 +16,7 @@
 #include "console/session.hpp"
 #include "printer/printer_line.hpp"
 #include "printer/printer_line_opener.hpp"
+#include "printer/system_console.hpp"
 #include "real_line_fixture.hpp"
 #include "support/failure_of.hpp"
 #include "support/test_pty.hpp"
@@ -28,6 +32,8 @@ struct PseudoTerminal : testing::TestPty {
   PseudoTerminal() : TestPty(Slave::openedByName) {
     if (!ok()) throw std::runtime_error("no pseudo-terminal");
   }
+  // The slave's mode, set through the master (which passes it on).
+  void setMode(const termios& mode) const { ::tcsetattr(master(), TCSANOW, &mode); }
 };
 
 using testing::failureOf;
@@ -156,9 +162,65 @@ TEST(SystemConsole, ListedNamesAndOtherNamesForTheSameDevice) {
   const std::string consoles = dir.write("active", pty.slavePath().substr(5) + "\n").string();
   const auto link = dir.path() / "printer";
   std::filesystem::create_symlink(pty.slavePath(), link);
-  EXPECT_TRUE(isSystemConsole(link.string(), consoles));
-  EXPECT_FALSE(isSystemConsole(pty.slavePath(), (dir.path() / "none").string()));
-  EXPECT_TRUE(isSystemConsole("/dev/tty", (dir.path() / "none").string()));
+  const auto refused = [](const std::string& path, const std::string& list) {
+    const int descriptor = openUnlessSystemConsole(path, O_RDWR | O_NOCTTY | O_NONBLOCK, list);
+    const int error = errno;
+    if (descriptor >= 0) ::close(descriptor);
+    return descriptor < 0 && error == ENODEV;
+  };
+  EXPECT_TRUE(refused(link.string(), consoles));
+  EXPECT_FALSE(refused(pty.slavePath(), (dir.path() / "none").string()));
+  EXPECT_TRUE(refused("/dev/tty", (dir.path() / "none").string()));
+  EXPECT_TRUE(refused("/dev/console", (dir.path() / "none").string()));
+}
+
+// A link switched between the look at the device and its open: the open
+// must land on the device that was looked at. The link flips between a
+// pseudo-terminal listed as the console and another one while the port is
+// opened again and again; the console's mode shows whether it was ever
+// opened (the port would make it raw at 9600 bit/s).
+TEST(SystemConsole, ALinkSwitchedDuringTheOpenNeverLeadsToTheConsole) {
+  testing::TempDir dir;
+  PseudoTerminal console;
+  PseudoTerminal printer;
+  const std::string consoles = dir.write("active", console.slavePath().substr(5) + "\n").string();
+  termios marked = console.mode();
+  marked.c_lflag |= ICANON | ECHO;
+  cfsetspeed(&marked, B1200);
+  console.setMode(marked);
+  const auto link = dir.path() / "printer";
+  std::filesystem::create_symlink(printer.slavePath(), link);
+
+  std::atomic<bool> stop{false};
+  std::thread flipper([&] {
+    const auto next = dir.path() / "next";
+    for (bool toConsole = true; !stop.load(); toConsole = !toConsole) {
+      std::error_code ignored;
+      std::filesystem::remove(next, ignored);
+      std::filesystem::create_symlink(toConsole ? console.slavePath() : printer.slavePath(), next, ignored);
+      std::filesystem::rename(next, link, ignored);
+    }
+  });
+  int opened = 0;
+  int refusedOpens = 0;
+  int consoleOpened = 0;
+  for (int i = 0; i < 400; ++i) {
+    if (failureOf([&] { TermiosPortFactory(link.string(), consoles).openFirstSerialPort(); }) == 0) {
+      ++opened;
+    } else {
+      ++refusedOpens;
+    }
+    const termios now = console.mode();
+    if (cfgetospeed(&now) != B1200 || (now.c_lflag & ICANON) == 0) {
+      ++consoleOpened;
+      console.setMode(marked);
+    }
+  }
+  stop.store(true);
+  flipper.join();
+  EXPECT_EQ(consoleOpened, 0) << "of " << opened << " opens";
+  EXPECT_GT(opened, 0);
+  EXPECT_GT(refusedOpens, 0);
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ void TestPty::setSize(int columns, int rows) const {
 
 termios TestPty::mode() const {
   termios now{};
-  tcgetattr(slave_, &now);
+  // A master reads its slave's mode, also while the slave is not held here.
+  tcgetattr(slave_ >= 0 ? slave_ : master_, &now);
   return now;
 }
 
