@@ -2,9 +2,18 @@
 // none left is "Too many files" (67), and a start that cannot get the few the
 // program needs says so in one line on standard error and leaves the terminal
 // as it was.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "e2e/scripted_run.hpp"
 #include "e2e/terminal_e2e.hpp"
@@ -18,16 +27,39 @@ using namespace std::chrono_literals;
 const std::string startRefused =
     "pagewerk: cannot start: cannot create the signal wake-up pipe: Too many open files\n";
 
-// The limit is set by prlimit as the program starts: a shell under it could
-// not make the redirections (dash keeps its own copies at descriptor 10).
+// The program alone under the limit, with nothing inherited beyond its three
+// standard streams (a test runner may pass on descriptors of its own, which
+// would take the few numbers the limit leaves).
 ScriptedRun runLimited(const TempDir& dir, int limit, const std::string& keys) {
   std::ofstream(dir.path() / "keys", std::ios::binary) << keys;
-  const std::string command = "cd " + shellQuoted(dir.path().string()) +
-                              " && LC_ALL=C.UTF-8 PAGEWERK_COM1=no-printer exec prlimit --nofile=" +
-                              std::to_string(limit) + " timeout 20 " + shellQuoted(PAGEWERK_BINARY) +
-                              " < keys > transcript 2> errors";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, dir.read("transcript")};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int in = ::open((dir.path() / "keys").c_str(), O_RDONLY);
+    const int out = ::open((dir.path() / "transcript").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int errors = ::open((dir.path() / "errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || errors < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(126);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(errors, 2);
+    ::close_range(3, ~0U, 0);
+    const rlimit few{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+    if (::setrlimit(RLIMIT_NOFILE, &few) != 0) ::_exit(126);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    ::setenv("PAGEWERK_COM1", "no-printer", 1);
+    ::execl(PAGEWERK_BINARY, PAGEWERK_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  const auto giveUp = std::chrono::steady_clock::now() + 20s;
+  while (::waitpid(pid, &status, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() >= giveUp) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.read("transcript")};
 }
 
 TEST(FaultDescriptors, EveryOpenWithoutADescriptorLeftIsTooManyFiles) {
@@ -64,7 +96,7 @@ TEST(FaultDescriptors, AStartWithoutDescriptorsSaysSoInOneLineAndEnds) {
 TEST(FaultDescriptors, AStartWithoutDescriptorsOnATerminalLeavesItAsItWas) {
   TmuxScreen tmux;
   startWithProgram(tmux,
-                   "stty -g > before; prlimit --nofile=4 \"$PAGEWERK\" 2> errors; status=$?; stty -g > after; "
+                   "stty -g > before; prlimit --nofile=4 \"$PAGEWERK\" 2> errors 3>&- 4>&-; status=$?; stty -g > after; "
                    "exit $status");
   EXPECT_EQ(tmux.waitForExit(10s), 2) << tmux.text();
   EXPECT_EQ(tmux.query("#{alternate_on}"), "0");

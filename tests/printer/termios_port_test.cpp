@@ -2,6 +2,9 @@
 // master side, the port opens the slave as it would a serial device.
 #include "printer/termios_port.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
