@@ -37,6 +37,9 @@ const std::string refusedAnswers = [] {
 pid_t startProgram(const std::filesystem::path& dir, int input, int output, int errors) {
   const pid_t pid = ::fork();
   if (pid == 0) {
+    // A test run in the background has SIGINT ignored, which the program
+    // would keep ignored: here each signal must meet the program's handler.
+    for (const int number : {SIGTERM, SIGHUP, SIGINT}) ::signal(number, SIG_DFL);
     ::dup2(input, 0);
     ::dup2(output, 1);
     ::dup2(errors, 2);

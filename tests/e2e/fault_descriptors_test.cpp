@@ -24,6 +24,28 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The sanitizers' runtime opens files of its own as it checks (its memory
+// maps, say), and with no descriptor left it reports a fault of its own
+// instead: a starved run tells nothing there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+class FaultDescriptors : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (sanitized) GTEST_SKIP() << "the sanitizers need descriptors of their own";
+  }
+};
+
 const std::string startRefused =
     "pagewerk: cannot start: cannot create the signal wake-up pipe: Too many open files\n";
 
@@ -62,7 +84,7 @@ ScriptedRun runLimited(const TempDir& dir, int limit, const std::string& keys) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.read("transcript")};
 }
 
-TEST(FaultDescriptors, EveryOpenWithoutADescriptorLeftIsTooManyFiles) {
+TEST_F(FaultDescriptors, EveryOpenWithoutADescriptorLeftIsTooManyFiles) {
   struct Case {
     const char* what;
     int limit;
@@ -85,7 +107,7 @@ TEST(FaultDescriptors, EveryOpenWithoutADescriptorLeftIsTooManyFiles) {
   }
 }
 
-TEST(FaultDescriptors, AStartWithoutDescriptorsSaysSoInOneLineAndEnds) {
+TEST_F(FaultDescriptors, AStartWithoutDescriptorsSaysSoInOneLineAndEnds) {
   TempDir dir;
   const ScriptedRun run = runLimited(dir, 4, "5\r");
   EXPECT_EQ(run.status, 2);
@@ -93,7 +115,7 @@ TEST(FaultDescriptors, AStartWithoutDescriptorsSaysSoInOneLineAndEnds) {
   EXPECT_EQ(dir.read("errors"), startRefused);
 }
 
-TEST(FaultDescriptors, AStartWithoutDescriptorsOnATerminalLeavesItAsItWas) {
+TEST_F(FaultDescriptors, AStartWithoutDescriptorsOnATerminalLeavesItAsItWas) {
   TmuxScreen tmux;
   startWithProgram(tmux,
                    "stty -g > before; prlimit --nofile=4 \"$PAGEWERK\" 2> errors 3>&- 4>&-; status=$?; stty -g > after; "
