@@ -102,7 +102,11 @@ int DriveRoot::openBeneath(const std::filesystem::path& relative, int flags, mod
   for (int attempt = 0;; ++attempt) {
     const long descriptor = ::syscall(SYS_openat2, descriptor_, path.c_str(), &how, sizeof how);
     if (descriptor >= 0) return static_cast<int>(descriptor);
-    if (errno == ENOSYS) {
+    // ENOSYS: a kernel before openat2. EPERM: a container's system-call
+    // filter that refuses calls it does not know instead of saying so. The
+    // walk answers the same names; where EPERM was the file's own answer
+    // (an immutable file), the walk gives it again.
+    if (errno == ENOSYS || errno == EPERM) {
       resolution_ = BeneathResolution::walk;
       return walkBeneath(relative, flags, mode);
     }
