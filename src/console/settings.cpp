@@ -24,15 +24,24 @@ constexpr std::array<std::pair<std::string_view, TextEncoding>, 4> encodingNames
     {"cp1252", TextEncoding::cp1252},
 }};
 
-TextEncoding textEncodingNamed(std::string_view name) {
-  for (const auto& [known, encoding] : encodingNames) {
+constexpr std::array<std::pair<std::string_view, PdfHandling>, 3> pdfHandlingNames = {{
+    {"level2", PdfHandling::level2},
+    {"level1", PdfHandling::level1},
+    {"raw", PdfHandling::raw},
+}};
+
+// The value whose name this is, in any letter case; refused with the message
+// otherwise.
+template <class Value, std::size_t count>
+Value valueNamed(const std::array<std::pair<std::string_view, Value>, count>& names, std::string_view name,
+                 const char* refusal) {
+  for (const auto& [known, value] : names) {
     if (std::equal(name.begin(), name.end(), known.begin(), known.end(),
                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; })) {
-      return encoding;
+      return value;
     }
   }
-  throw std::invalid_argument(
-      "PAGEWERK_TEXT_ENCODING must be one of utf-8, cp437, latin1, cp1252 (or unset for the bytes as they are).");
+  throw std::invalid_argument(refusal);
 }
 
 }  // namespace
@@ -50,7 +59,15 @@ Settings settingsFromEnvironment(const std::filesystem::path& startDirectory) {
     }
     settings.exitServerPassword = text;
   }
-  if (const char* encoding = variable("PAGEWERK_TEXT_ENCODING")) settings.textEncoding = textEncodingNamed(encoding);
+  if (const char* encoding = variable("PAGEWERK_TEXT_ENCODING")) {
+    settings.textEncoding = valueNamed(
+        encodingNames, encoding,
+        "PAGEWERK_TEXT_ENCODING must be one of utf-8, cp437, latin1, cp1252 (or unset for the bytes as they are).");
+  }
+  if (const char* pdf = variable("PAGEWERK_PDF")) {
+    settings.pdfHandling =
+        valueNamed(pdfHandlingNames, pdf, "PAGEWERK_PDF must be level2 (the default), level1 or raw.");
+  }
   settings.drives['C'] = startDirectory;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     if (const char* directory = variable(std::string("PAGEWERK_DRIVE_") + letter)) {

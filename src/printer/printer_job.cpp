@@ -24,6 +24,10 @@ std::string jobStartCommand(Session& session) {
 
 bool openJob(Session& session, const std::string& inputName, ChannelMode mode) {
   openChannel(session, inputName, jobInputChannel, defaultRecordLength, mode);
+  return connectJob(session);
+}
+
+bool connectJob(Session& session) {
   std::int16_t connected = 0;
   connectPrinter(session, connected);
   if (connected == 0) closeChannel(session, {jobInputChannel});

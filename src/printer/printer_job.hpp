@@ -23,6 +23,10 @@ std::string jobStartCommand(Session& session);
 // and nothing has been sent.
 bool openJob(Session& session, const std::string& inputName, ChannelMode mode);
 
+// The second half of openJob, for a job that looks at its input before the
+// printer line opens.
+bool connectJob(Session& session);
+
 // Draws the sending screen, gives the printer three seconds, then asks it
 // for its status; the answer shows with the first look at its messages.
 void startSending(Session& session);

@@ -1,10 +1,12 @@
 #include "printer/send_postscript_file.hpp"
 
+#include <memory>
 #include <string>
 
 #include "console/answers/pause.hpp"
 #include "console/files/channels.hpp"
 #include "console/session.hpp"
+#include "printer/pdf_conversion.hpp"
 #include "printer/printer_commands.hpp"
 #include "printer/printer_job.hpp"
 #include "printer/printer_line.hpp"
@@ -27,17 +29,44 @@ void sendJobStart(Session& session) {
   putText(session, printerChannel, std::string(1, endOfJobByte));
 }
 
+// What goes to the printer: the file's own bytes, or the PostScript made of
+// it when it is a PDF. Either way in chunks of the same size.
+class JobBytes {
+ public:
+  JobBytes(Session& session, std::unique_ptr<ConvertedPdf> converted)
+      : session_(session), converted_(std::move(converted)) {}
+  std::string next() {
+    return converted_ ? converted_->read(chunkSize) : readBytes(session_, chunkSize, jobInputChannel);
+  }
+
+ private:
+  Session& session_;
+  std::unique_ptr<ConvertedPdf> converted_;
+};
+
 }  // namespace
 
 // Binary mode: line ends and the byte 26 are data here, sent like any other.
+// A PDF is converted before the printer line opens, so that one that cannot
+// be converted leaves the printer alone.
 void sendPostScriptFile(Session& session, const std::string& inputName) {
-  if (!openJob(session, inputName, ChannelMode::binary)) return;
+  openChannel(session, inputName, jobInputChannel, defaultRecordLength, ChannelMode::binary);
+  std::string chunk = readBytes(session, chunkSize, jobInputChannel);
+  std::unique_ptr<ConvertedPdf> converted;
+  if (session.settings.pdfHandling != PdfHandling::raw && beginsAsPdf(chunk)) {
+    converted = convertPdf(session, chunk);
+    if (!converted) {
+      closeChannel(session, {jobInputChannel});
+      return;
+    }
+    chunk = converted->read(chunkSize);
+  }
+  JobBytes bytes(session, std::move(converted));
+  if (!connectJob(session)) return;
   sendJobStart(session);
   pause(session, 2);
   startSending(session);
-  for (;;) {
-    const std::string chunk = readBytes(session, chunkSize, jobInputChannel);
-    if (chunk.empty()) break;
+  for (; !chunk.empty(); chunk = bytes.next()) {
     putText(session, printerChannel, chunk);
     echoSent(session, chunk);
     showPrinterMessages(session);

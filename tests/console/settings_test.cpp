@@ -2,37 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "support/scoped_variable.hpp"
+
 namespace pagewerk {
 namespace {
 
-// One variable set (or unset) for the length of a test, then put back.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedVariable() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing::ScopedVariable;
 
 TextEncoding encodingFrom(std::optional<std::string> value) {
   ScopedVariable variable("PAGEWERK_TEXT_ENCODING", std::move(value));
@@ -65,6 +44,34 @@ TEST(Settings, AnUnknownTextEncodingIsRefusedWithOneLineNamingTheChoices) {
       EXPECT_NE(message.find("PAGEWERK_TEXT_ENCODING"), std::string::npos) << message;
       EXPECT_NE(message.find("utf-8, cp437, latin1, cp1252"), std::string::npos) << message;
       EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    }
+  }
+}
+
+struct PdfCase {
+  std::optional<std::string> value;
+  std::optional<PdfHandling> handling;  // nothing: refused
+};
+
+TEST(Settings, PagewerkPdfChoosesTheHandlingOfPdfsAndRefusesAnythingElse) {
+  const PdfCase cases[] = {
+      {std::nullopt, PdfHandling::level2}, {"", PdfHandling::level2},      {"level2", PdfHandling::level2},
+      {"Level2", PdfHandling::level2},     {"level1", PdfHandling::level1}, {"raw", PdfHandling::raw},
+      {"RAW", PdfHandling::raw},           {"level3", std::nullopt},        {"raw ", std::nullopt},
+      {"2", std::nullopt},                 {"level", std::nullopt},         {"pdf", std::nullopt},
+  };
+  for (const PdfCase& c : cases) {
+    SCOPED_TRACE(c.value.value_or("(unset)"));
+    ScopedVariable pdf("PAGEWERK_PDF", c.value);
+    if (c.handling) {
+      EXPECT_EQ(settingsFromEnvironment("/").pdfHandling, *c.handling);
+      continue;
+    }
+    try {
+      settingsFromEnvironment("/");
+      ADD_FAILURE() << "accepted";
+    } catch (const std::invalid_argument& refusal) {
+      EXPECT_EQ(std::string(refusal.what()), "PAGEWERK_PDF must be level2 (the default), level1 or raw.");
     }
   }
 }

@@ -1,0 +1,130 @@
+#include "console/child_process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+
+extern char** environ;
+
+namespace pagewerk {
+
+namespace {
+
+constexpr std::size_t errorOutputKept = 16 * 1024;
+// With the pipe closed the exit itself is all that is left to see: looked
+// for this often, not in a tight loop.
+constexpr Milliseconds exitLookInterval{10};
+
+// The file actions and attributes of posix_spawn, released on every way out.
+class SpawnSetup {
+ public:
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+  }
+  ~SpawnSetup() {
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+};
+
+}  // namespace
+
+ChildStart ChildProcess::start(const std::string& program, const std::vector<std::string>& arguments) {
+  int errorPipe[2];
+  if (pipe2(errorPipe, O_CLOEXEC) != 0) return {nullptr, errno};
+
+  SpawnSetup setup;
+  posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&setup.actions, errorPipe[1], STDERR_FILENO);
+  // The terminal, the printer line and open files stay ours, also those
+  // opened without close-on-exec.
+  posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t ignoredByUs;
+  sigemptyset(&ignoredByUs);
+  sigaddset(&ignoredByUs, SIGPIPE);
+  sigaddset(&ignoredByUs, SIGXFSZ);
+  posix_spawnattr_setsigmask(&setup.attributes, &none);
+  posix_spawnattr_setsigdefault(&setup.attributes, &ignoredByUs);
+  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  pid_t pid = -1;
+  const int failed = posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
+  close(errorPipe[1]);
+  if (failed != 0) {
+    close(errorPipe[0]);
+    return {nullptr, failed};
+  }
+  fcntl(errorPipe[0], F_SETFL, fcntl(errorPipe[0], F_GETFL) | O_NONBLOCK);
+  return {std::unique_ptr<ChildProcess>(new ChildProcess(pid, errorPipe[0])), 0};
+}
+
+ChildProcess::~ChildProcess() {
+  if (!ending_) {
+    kill(pid_, SIGKILL);
+    reap(true);
+  }
+  if (errorPipe_ >= 0) close(errorPipe_);
+}
+
+std::optional<ChildEnding> ChildProcess::waitFor(Milliseconds slice) {
+  if (ending_) return ending_;
+  if (errorPipe_ >= 0) {
+    pollfd watched{errorPipe_, POLLIN, 0};
+    if (poll(&watched, 1, static_cast<int>(slice.count())) > 0) takeErrorOutput();
+  } else {
+    poll(nullptr, 0, static_cast<int>(std::min(slice, exitLookInterval).count()));
+  }
+  reap(false);
+  return ending_;
+}
+
+void ChildProcess::takeErrorOutput() {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(errorPipe_, buffer, sizeof buffer);
+    if (got > 0) {
+      const std::size_t room = errorOutputKept - std::min(errorOutputKept, errorOutput_.size());
+      errorOutput_.append(buffer, std::min(room, static_cast<std::size_t>(got)));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EAGAIN) return;
+    // The end of the pipe (or a pipe that fails): nothing more will come.
+    close(errorPipe_);
+    errorPipe_ = -1;
+    return;
+  }
+}
+
+void ChildProcess::reap(bool block) {
+  int status = 0;
+  pid_t got;
+  do {
+    got = waitpid(pid_, &status, block ? 0 : WNOHANG);
+  } while (got < 0 && errno == EINTR);
+  if (got != pid_) return;
+  ending_ = WIFEXITED(status) ? ChildEnding{true, WEXITSTATUS(status)} : ChildEnding{false, WTERMSIG(status)};
+}
+
+}  // namespace pagewerk

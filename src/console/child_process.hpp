@@ -1,0 +1,68 @@
+#pragma once
+// A program run beside this one for a while (a converter, say): started
+// directly, without a shell, so that no name or argument is ever read as shell
+// syntax. Its standard input and output are /dev/null and its standard error
+// comes back to us through a pipe; nothing else of ours is open in it. The
+// caller waits for it in slices, so that it can look at the break key and the
+// signals between them, and a child that is still running when the object
+// goes is killed and reaped there, whichever way its owner leaves.
+
+#include <sys/types.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/clock.hpp"
+
+namespace pagewerk {
+
+// How a child ended: its exit code, or the signal that ended it.
+struct ChildEnding {
+  bool exited = true;
+  int code = 0;  // the exit code when exited, otherwise the signal number
+  bool succeeded() const { return exited && code == 0; }
+};
+
+class ChildProcess;
+
+// What starting a child gave: the child, or the host's error number (ENOENT
+// when no such program is on the PATH).
+struct ChildStart {
+  std::unique_ptr<ChildProcess> child;
+  int error = 0;
+};
+
+class ChildProcess {
+ public:
+  // Starts program, looked up on the PATH, with the given arguments after its
+  // name. The signals this program ignores for itself (SIGPIPE, SIGXFSZ) are
+  // back at their defaults in the child.
+  static ChildStart start(const std::string& program, const std::vector<std::string>& arguments);
+
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Waits at most `slice` for the child to end, taking what it writes to its
+  // standard error meanwhile. Returns how it ended once it has; nothing while
+  // it runs. A signal that arrives for us ends the slice early.
+  std::optional<ChildEnding> waitFor(Milliseconds slice);
+
+  // What the child has written to its standard error so far (its first
+  // 16 KiB: a converter that complains about every page is not kept whole).
+  const std::string& errorOutput() const { return errorOutput_; }
+
+ private:
+  ChildProcess(pid_t pid, int errorPipe) : pid_(pid), errorPipe_(errorPipe) {}
+  void takeErrorOutput();
+  void reap(bool block);
+
+  pid_t pid_;
+  int errorPipe_;  // -1 once the child has closed its end
+  std::string errorOutput_;
+  std::optional<ChildEnding> ending_;
+};
+
+}  // namespace pagewerk

@@ -1,0 +1,236 @@
+#include "printer/pdf_conversion.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/answers.hpp"
+#include "console/channel.hpp"
+#include "console/channels.hpp"
+#include "console/child_process.hpp"
+#include "console/keyboard.hpp"
+#include "console/private_directory.hpp"
+#include "console/screen_output.hpp"
+#include "console/session.hpp"
+#include "printer/postscript_page_progress.hpp"
+#include "printer/printer_job.hpp"
+#include "printer/sending_screen.hpp"
+
+namespace pagewerk {
+
+namespace {
+
+constexpr std::string_view pdfSignature = "%PDF-";
+const std::string converter = "pdftops";
+constexpr std::string_view converterPackage = "poppler-utils";
+
+// The break key is looked at this often while the converter runs, as the
+// printer line looks at it while it waits.
+constexpr Milliseconds conversionSlice{50};
+constexpr int copyBlock = 64 * 1024;
+
+constexpr int statusRow = progressWindowTop;
+constexpr int reasonRow = progressWindowTop + 1;
+
+// Both levels are plain 7-bit text (ASCII85 or hex for binary data): no byte
+// that a serial printer would take as the end of the job or a status request.
+std::string levelOption(PdfHandling handling) { return handling == PdfHandling::level1 ? "-level1" : "-level2"; }
+std::string levelName(PdfHandling handling) { return handling == PdfHandling::level1 ? "level 1" : "level 2"; }
+
+std::string clipped(std::string text) {
+  if (text.size() > echoWidth) text.resize(echoWidth);
+  return text;
+}
+
+// The line in the progress window's first row that says what is being
+// converted and how far the converter has come.
+class ConversionStatus {
+ public:
+  ConversionStatus(Session& session, std::string subject) : session_(session), subject_(std::move(subject)) {}
+
+  void show(const PostScriptPageProgress& progress) {
+    std::string text = subject_;
+    if (progress.pagesBegun() > 0) {
+      text += ": page " + std::to_string(progress.pagesBegun());
+      if (progress.pagesAnnounced()) text += " of " + std::to_string(*progress.pagesAnnounced());
+    }
+    text = clipped(std::move(text));
+    if (text == shown_) return;
+    const std::size_t width = text.size();
+    // Blanks over what a longer line before left behind.
+    if (text.size() < shown_.size()) text.append(shown_.size() - text.size(), ' ');
+    locate(session_, statusRow, 1);
+    putText(session_, text);
+    shown_ = text.substr(0, width);
+  }
+
+ private:
+  Session& session_;
+  std::string subject_;
+  std::string shown_;
+};
+
+// Writes every byte or gives the host's error number.
+int writeAll(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+// The converter reads the PDF as channel 1 gives it, copied whole into the
+// private directory: the bytes already read first, then the rest.
+int copyPdf(Session& session, std::string_view firstBytes, const std::filesystem::path& copy) {
+  const int descriptor = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (descriptor < 0) return errno;
+  int error = writeAll(descriptor, firstBytes);
+  while (error == 0) {
+    const std::string block = readBytes(session, copyBlock, jobInputChannel);
+    if (block.empty()) break;
+    error = writeAll(descriptor, block);
+  }
+  if (::close(descriptor) != 0 && error == 0) error = errno;
+  return error;
+}
+
+// Follows the converter's output file as it grows, from the moment it is there.
+class GrowingFile {
+ public:
+  explicit GrowingFile(std::filesystem::path path) : path_(std::move(path)) {}
+  ~GrowingFile() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  GrowingFile(const GrowingFile&) = delete;
+  GrowingFile& operator=(const GrowingFile&) = delete;
+
+  void catchUp(PostScriptPageProgress& progress) {
+    if (descriptor_ < 0) descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor_ < 0) return;
+    char buffer[64 * 1024];
+    for (ssize_t got; (got = ::read(descriptor_, buffer, sizeof buffer)) > 0;) {
+      progress.take(std::string_view(buffer, static_cast<std::size_t>(got)));
+    }
+  }
+
+  // The descriptor, back at the start of the file; -1 when there is no file.
+  int release() {
+    if (descriptor_ < 0) descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor_ >= 0) ::lseek(descriptor_, 0, SEEK_SET);
+    return std::exchange(descriptor_, -1);
+  }
+
+ private:
+  std::filesystem::path path_;
+  int descriptor_ = -1;
+};
+
+// The converter's own words for what went wrong: its first error line, or
+// its first line of any kind when none says "Error".
+std::string converterComplaint(const std::string& errorOutput, const ChildEnding& ending) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < errorOutput.size()) {
+    std::size_t end = errorOutput.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = errorOutput.size();
+    if (end > start) lines.push_back(errorOutput.substr(start, end - start));
+    start = end + 1;
+  }
+  for (const std::string& line : lines) {
+    if (line.find("Error") != std::string::npos) return line;
+  }
+  if (!lines.empty()) return lines.front();
+  if (ending.exited) return converter + " ended with exit status " + std::to_string(ending.code);
+  return converter + " was ended by signal " + std::to_string(ending.code);
+}
+
+std::string hostError(const std::string& what, int error) { return what + ": " + std::strerror(error); }
+
+void tellNotConverted(Session& session, const std::string& reason) {
+  locate(session, reasonRow, 1);
+  putLine(session, clipped("This PDF cannot be converted: " + reason));
+  inputString(session, "Press return to continue", false);
+}
+
+}  // namespace
+
+bool beginsAsPdf(std::string_view firstBytes) { return firstBytes.starts_with(pdfSignature); }
+
+ConvertedPdf::ConvertedPdf(std::unique_ptr<PrivateDirectory> directory, int descriptor)
+    : directory_(std::move(directory)), descriptor_(descriptor) {}
+
+ConvertedPdf::~ConvertedPdf() { ::close(descriptor_); }
+
+std::string ConvertedPdf::read(std::size_t count) {
+  std::string bytes(count, '\0');
+  std::size_t filled = 0;
+  while (filled < count) {
+    const ssize_t got = ::read(descriptor_, bytes.data() + filled, count - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) raiseFailure(failure::deviceIoError);
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
+std::unique_ptr<ConvertedPdf> convertPdf(Session& session, std::string_view firstBytes) {
+  const PdfHandling level = session.settings.pdfHandling;
+  showSendingScreen(session);
+  ConversionStatus status(session, "Converting " + openChannelEntry(session, jobInputChannel).fullPath() +
+                                       " to PostScript " + levelName(level));
+  PostScriptPageProgress progress;
+  status.show(progress);
+
+  PrivateDirectoryStart made = PrivateDirectory::create("pagewerk-pdf");
+  if (!made.directory) {
+    tellNotConverted(session, hostError("no temporary directory", made.error));
+    return nullptr;
+  }
+  const std::filesystem::path pdf = made.directory->path() / "input.pdf";
+  const std::filesystem::path postScript = made.directory->path() / "output.ps";
+  if (const int error = copyPdf(session, firstBytes, pdf)) {
+    tellNotConverted(session, hostError("it cannot be copied for the converter", error));
+    return nullptr;
+  }
+
+  // Declared after the directory, so that the converter is dead before its
+  // files go, also when the break key leaves from the middle of the wait.
+  GrowingFile output(postScript);
+  ChildStart started = ChildProcess::start(converter, {levelOption(level), pdf.string(), postScript.string()});
+  if (!started.child) {
+    tellNotConverted(session, started.error == ENOENT
+                                  ? converter + " is missing: install " + std::string(converterPackage)
+                                  : hostError(converter + " cannot be started", started.error));
+    return nullptr;
+  }
+  std::optional<ChildEnding> ending;
+  while (!ending) {
+    session.keyboard.pollForBreak();
+    ending = started.child->waitFor(conversionSlice);
+    output.catchUp(progress);
+    status.show(progress);
+  }
+  if (!ending->succeeded()) {
+    tellNotConverted(session, converterComplaint(started.child->errorOutput(), *ending));
+    return nullptr;
+  }
+  const int descriptor = output.release();
+  if (descriptor < 0) {
+    tellNotConverted(session, converter + " wrote no PostScript");
+    return nullptr;
+  }
+  return std::make_unique<ConvertedPdf>(std::move(made.directory), descriptor);
+}
+
+}  // namespace pagewerk
