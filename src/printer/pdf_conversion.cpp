@@ -35,7 +35,6 @@ constexpr Milliseconds conversionSlice{50};
 constexpr int copyBlock = 64 * 1024;
 
 constexpr int statusRow = progressWindowTop;
-constexpr int reasonRow = progressWindowTop + 1;
 
 // Both levels are plain 7-bit text (ASCII85 or hex for binary data): no byte
 // that a serial printer would take as the end of the job or a status request.
@@ -155,8 +154,9 @@ std::string converterComplaint(const std::string& errorOutput, const ChildEnding
 
 std::string hostError(const std::string& what, int error) { return what + ": " + std::strerror(error); }
 
+// On the row under the status line, which is where the status leaves the cursor.
 void tellNotConverted(Session& session, const std::string& reason) {
-  locate(session, reasonRow, 1);
+  endLine(session);
   putLine(session, clipped("This PDF cannot be converted: " + reason));
   inputString(session, "Press return to continue", false);
 }

@@ -1,0 +1,93 @@
+// Choice 3 with a PDF in the real binary, against the virtual printer: the
+// PDF is converted on the way and printed with its pages and text; one that
+// cannot be converted leaves the printer alone and the menu comes back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "e2e/fault_runs.hpp"
+#include "support/pdf_making.hpp"
+#include "support/printer_job_bytes.hpp"
+
+namespace pagewerk::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string twoPages =
+    "%!PS\n/Courier findfont 12 scalefont setfont\n"
+    "72 700 moveto (First page alpha) show showpage\n"
+    "72 700 moveto (Second page bravo) show showpage\n";
+
+TEST(PdfSending, APdfIsPrintedWithItsPagesAndTextInsideTheFramingOfAPostScriptFile) {
+  TempDir dir;
+  writePdf(dir.path() / "two.pdf", twoPages);
+  VirtualPrinter printer(dir.path());
+  const ScriptedRun run = runScripted(dir.path(), "3\rTWO.PDF\r", printer.link());
+  EXPECT_EQ(run.status, 0) << lastOf(run.transcript);
+  EXPECT_NE(run.transcript.find("Converting C:\\TWO.PDF to PostScript level 2"), std::string::npos)
+      << lastOf(run.transcript);
+
+  const std::string captured = printer.settledCapture();
+  ASSERT_TRUE(captured.starts_with(postScriptJobStart) && captured.ends_with(jobEnd)) << captured.substr(0, 200);
+  const std::string middle =
+      captured.substr(postScriptJobStart.size(), captured.size() - postScriptJobStart.size() - jobEnd.size());
+  EXPECT_TRUE(middle.starts_with("%!PS")) << middle.substr(0, 100);
+  EXPECT_EQ(middle.find("%PDF-"), std::string::npos);
+
+  const std::vector<std::string> pages = settledPrintedPages(printer.jobsDir());
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_NE(pages[0].find("First page alpha"), std::string::npos) << pages[0];
+  EXPECT_NE(pages[1].find("Second page bravo"), std::string::npos) << pages[1];
+}
+
+struct RefusedCase {
+  const char* name;
+  std::string bytes;
+  RunningProgram::Environment environment;
+  std::string reason;  // the start of what follows "This PDF cannot be converted: "
+};
+
+TEST(PdfSending, APdfThatCannotBeConvertedSendsNothingAndTheMenuComesBack) {
+  TempDir made;
+  writePdf(made.path() / "two.pdf", twoPages);
+  const std::string whole = fileText(made.path() / "two.pdf");
+  const RefusedCase cases[] = {
+      {"damaged", whole.substr(0, whole.size() / 2), {}, "Syntax Error: "},
+      {"only the first bytes of a PDF", "%PDF-", {}, "Syntax Error: "},
+      {"the converter missing", whole, {{"PATH", (made.path() / "nothing-here").string()}},
+       "pdftops is missing: install poppler-utils"},
+  };
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("job.pdf", c.bytes);
+    VirtualPrinter printer(dir.path());
+    RunningProgram program(dir.path(), printer.link(), c.environment);
+    program.type("3\rJOB.PDF\r");
+    ASSERT_TRUE(program.waitForText("Press return to continue", 20s)) << lastOf(program.transcript());
+    const std::string shown = program.transcript();
+    EXPECT_NE(shown.find("\nThis PDF cannot be converted: " + c.reason), std::string::npos) << lastOf(shown);
+    program.type("\r");
+    ASSERT_TRUE(program.waitForText("Choice?", 10s, 2)) << lastOf(program.transcript());
+    program.type("5\r");
+    EXPECT_EQ(program.waitForExit(10s), 0);
+    EXPECT_EQ(printer.settledCapture(), "");
+  }
+}
+
+TEST(PdfSending, AnUnknownPdfSettingIsRefusedAtStart) {
+  TempDir dir;
+  const std::string command = "cd " + shellQuoted(dir.path().string()) + " && PAGEWERK_PDF=level3 " +
+                              shellQuoted(PAGEWERK_BINARY) + " < /dev/null > out 2> errors";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 2);
+  EXPECT_EQ(dir.read("errors"), "pagewerk: PAGEWERK_PDF must be level2 (the default), level1 or raw.\n");
+  EXPECT_EQ(dir.read("out"), "");
+}
+
+}  // namespace
+}  // namespace pagewerk::testing
