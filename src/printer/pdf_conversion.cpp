@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "console/answers.hpp"
-#include "console/channel.hpp"
-#include "console/channels.hpp"
+#include "console/answers/answers.hpp"
 #include "console/child_process.hpp"
-#include "console/keyboard.hpp"
-#include "console/private_directory.hpp"
-#include "console/screen_output.hpp"
+#include "console/files/channel.hpp"
+#include "console/files/channels.hpp"
+#include "console/files/private_directory.hpp"
+#include "console/screen/screen_output.hpp"
 #include "console/session.hpp"
+#include "console/terminal/keyboard.hpp"
 #include "printer/postscript_page_progress.hpp"
 #include "printer/printer_job.hpp"
 #include "printer/sending_screen.hpp"

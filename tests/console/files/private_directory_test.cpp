@@ -1,4 +1,4 @@
-#include "console/private_directory.hpp"
+#include "console/files/private_directory.hpp"
 
 #include <sys/stat.h>
 
