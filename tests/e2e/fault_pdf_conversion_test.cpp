@@ -110,11 +110,17 @@ TEST_F(PdfConversionBrokenOff, TheSendingScreenShowsTheConversionAndCtrlCBreaksI
   const std::string prefix = "Converting C:\\BIG.PDF to PostScript level 2: page ";
   EXPECT_TRUE(tmux.row(3).starts_with(prefix)) << tmux.text();
   EXPECT_EQ(tmux.row(12), doubleLine(30) + " MESSAGES FROM PRINTER") << tmux.text();
+  // The page shown moves on while the converter works (bounded: a loaded
+  // machine may hold the converter back for a while).
   const int first = pageShown(tmux.row(3));
-  std::this_thread::sleep_for(300ms);
-  const int later = pageShown(tmux.row(3));
+  int later = first;
+  for (const auto giveUp = std::chrono::steady_clock::now() + 10s;
+       later == first && std::chrono::steady_clock::now() < giveUp;) {
+    std::this_thread::sleep_for(20ms);
+    later = pageShown(tmux.row(3));
+  }
   EXPECT_GT(later, first) << "the page shown does not follow the converter";
-  EXPECT_LT(later, bigPages);
+  EXPECT_LT(later, bigPages) << "the conversion ended before the break";
 
   const auto before = std::chrono::steady_clock::now();
   tmux.press("C-c");
