@@ -6,7 +6,7 @@
 #include "console/answers/pause.hpp"
 #include "console/files/channels.hpp"
 #include "console/session.hpp"
-#include "printer/pdf_conversion.hpp"
+#include "printer/pdf/pdf_conversion.hpp"
 #include "printer/printer_commands.hpp"
 #include "printer/printer_job.hpp"
 #include "printer/printer_line.hpp"

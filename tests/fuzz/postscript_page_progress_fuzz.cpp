@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "printer/postscript_page_progress.hpp"
+#include "printer/pdf/postscript_page_progress.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

@@ -1,4 +1,4 @@
-#include "printer/postscript_page_progress.hpp"
+#include "printer/pdf/postscript_page_progress.hpp"
 
 #include <charconv>
 

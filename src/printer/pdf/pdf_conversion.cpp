@@ -1,4 +1,4 @@
-#include "printer/pdf_conversion.hpp"
+#include "printer/pdf/pdf_conversion.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,7 +17,7 @@
 #include "console/screen/screen_output.hpp"
 #include "console/session.hpp"
 #include "console/terminal/keyboard.hpp"
-#include "printer/postscript_page_progress.hpp"
+#include "printer/pdf/postscript_page_progress.hpp"
 #include "printer/printer_job.hpp"
 #include "printer/sending_screen.hpp"
 

@@ -8,7 +8,7 @@
 #include "console/failure.hpp"
 #include "console/session.hpp"
 #include "printer/send_postscript_file.hpp"
-#include "printer_fixture.hpp"
+#include "printer/printer_fixture.hpp"
 #include "support/file_text.hpp"
 #include "support/pdf_making.hpp"
 #include "support/pdf_reading.hpp"
