@@ -33,6 +33,7 @@ constexpr std::string_view converterPackage = "poppler-utils";
 // printer line looks at it while it waits.
 constexpr Milliseconds conversionSlice{50};
 constexpr int copyBlock = 64 * 1024;
+constexpr std::size_t catchUpLimit = 1024 * 1024;
 
 constexpr int statusRow = progressWindowTop;
 
@@ -112,12 +113,16 @@ class GrowingFile {
   GrowingFile(const GrowingFile&) = delete;
   GrowingFile& operator=(const GrowingFile&) = delete;
 
+  // At most catchUpLimit bytes a call, so that a reader that has fallen
+  // behind a fast converter still looks at the break key between slices.
   void catchUp(PostScriptPageProgress& progress) {
     if (descriptor_ < 0) descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor_ < 0) return;
     char buffer[64 * 1024];
-    for (ssize_t got; (got = ::read(descriptor_, buffer, sizeof buffer)) > 0;) {
+    std::size_t taken = 0;
+    for (ssize_t got; taken < catchUpLimit && (got = ::read(descriptor_, buffer, sizeof buffer)) > 0;) {
       progress.take(std::string_view(buffer, static_cast<std::size_t>(got)));
+      taken += static_cast<std::size_t>(got);
     }
   }
 

@@ -1,5 +1,6 @@
 #include "printer/pdf/postscript_page_progress.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 namespace pagewerk {
@@ -11,13 +12,16 @@ constexpr std::string_view pagesComment = "%%Pages:";
 constexpr std::size_t lineStartKept = 24;
 }  // namespace
 
+// Only a line's start is kept, so a long stretch of data costs no copying.
 void PostScriptPageProgress::take(std::string_view bytes) {
-  for (char byte : bytes) {
-    if (byte == '\n' || byte == '\r') {
-      lineEnded();
-    } else if (lineStart_.size() < lineStartKept) {
-      lineStart_ += byte;
+  while (!bytes.empty()) {
+    const std::size_t end = bytes.find_first_of("\r\n");
+    if (lineStart_.size() < lineStartKept) {
+      lineStart_.append(bytes.substr(0, std::min(end, lineStartKept - lineStart_.size())));
     }
+    if (end == std::string_view::npos) return;
+    lineEnded();
+    bytes.remove_prefix(end + 1);
   }
 }
 
