@@ -20,7 +20,7 @@ enum class PdfHandling {
 };
 
 struct Settings {
-  std::string com1Device = "/dev/ttyS0";  // PAGEWERK_COM1
+  std::string com1Device = "/dev/ttyS0";  // PAGEWERK_COM1, as given: a path or a network address
   std::string exitServerPassword = "0";   // PAGEWERK_PASSWORD, decimal digits only
   TextEncoding textEncoding = TextEncoding::bytes;  // PAGEWERK_TEXT_ENCODING
   PdfHandling pdfHandling = PdfHandling::level2;    // PAGEWERK_PDF

@@ -9,7 +9,7 @@ void LineBuffers::reset(ModemLines lines) {
   std::lock_guard lock(mutex_);
   received_.clear();
   queued_.clear();
-  receiveError_ = lost_ = vanished_ = false;
+  receiveError_ = lost_ = vanished_ = connectionLost_ = false;
   lines_ = lines;
   ++changes_;
 }
@@ -64,6 +64,11 @@ bool LineBuffers::vanished() const {
   return vanished_;
 }
 
+bool LineBuffers::connectionLost() const {
+  std::lock_guard lock(mutex_);
+  return connectionLost_;
+}
+
 void LineBuffers::received(std::string_view bytes) {
   if (bytes.empty()) return;
   change([&] {
@@ -109,6 +114,13 @@ void LineBuffers::setModemLines(ModemLines lines) {
 
 void LineBuffers::markVanished() {
   change([&] { return !std::exchange(vanished_, true); });
+}
+
+void LineBuffers::markConnectionLost() {
+  change([&] {
+    vanished_ = true;
+    return !std::exchange(connectionLost_, true);
+  });
 }
 
 void LineBuffers::waitForChange(std::chrono::steady_clock::time_point until) {

@@ -44,6 +44,8 @@ class LineBuffers {
   void dropQueued();
   ModemLines modemLines() const;
   bool vanished() const;
+  // Gone for good: the far end of a network connection closed or reset it.
+  bool connectionLost() const;
 
   // The background's side.
   void received(std::string_view bytes);
@@ -54,6 +56,9 @@ class LineBuffers {
   // The device went away (read or write failed, hang-up): from now on it
   // counts as Data Set Ready off, so every wait ends by its time-out.
   void markVanished();
+  // The connection closed or was reset: the device went away and cannot
+  // come back on it, so nothing waits for it (vanished as well).
+  void markConnectionLost();
 
   // Returns at the next change on either side, or at `until` (real time).
   void waitForChange(std::chrono::steady_clock::time_point until);
@@ -81,6 +86,7 @@ class LineBuffers {
   bool receiveError_ = false;
   bool lost_ = false;
   bool vanished_ = false;
+  bool connectionLost_ = false;
   ModemLines lines_;
 };
 

@@ -30,6 +30,8 @@ void PrinterLine::sendByte(char byte) {
   std::size_t unsentBefore = unsentBytes();
   bool wasOn = buffers.modemLines().bothOn();
   for (;;) {
+    // A peer that closed the connection cannot come back on it: no 60 s wait.
+    if (buffers.connectionLost()) raiseFailure(failure::deviceTimeout);
     const bool on = buffers.modemLines().bothOn();
     if (on && !wasOn) stuckSince = session_.clock.now();
     wasOn = on;

@@ -11,7 +11,9 @@ namespace {
 void waitForDataSetReady(Session& session, SerialPort& port) {
   const TimePoint deadline = session.clock.now() + openWait;
   while (!port.buffers().modemLines().dataSetReady) {
-    if (session.clock.now() >= deadline) raiseFailure(failure::deviceTimeout);
+    // A connection refused is a printer not there yet, like one whose Data
+    // Set Ready stays off, only known sooner.
+    if (session.clock.now() >= deadline || port.buffers().connectionLost()) raiseFailure(failure::deviceTimeout);
     session.keyboard.pollForBreak();
     port.waitForChange(deadline);
   }

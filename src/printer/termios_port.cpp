@@ -3,20 +3,18 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
-#include <pthread.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <optional>
 #include <utility>
-#include <thread>
 
 #include "console/failure.hpp"
+#include "printer/port_background.hpp"
+#include "printer/send_pacing.hpp"
 
 namespace pagewerk {
 
@@ -25,13 +23,8 @@ namespace {
 using RealClock = std::chrono::steady_clock;
 
 // How often the background looks at the modem lines and the error counters
-// when nothing else wakes it, and the longest the program's waits sleep
-// before they look at the break key again.
+// when nothing else wakes it.
 constexpr Milliseconds modemPollInterval{20};
-constexpr Milliseconds waitSlice{50};
-// The background hands at most this many bytes to the kernel ahead of the
-// line speed, so the echo on the screen follows what really goes out.
-constexpr std::size_t sendBurst = 16;
 
 struct ReceiveErrorCounts {
   int frame = 0, overrun = 0, brk = 0, bufOverrun = 0;
@@ -52,22 +45,6 @@ std::int16_t openFailureNumber(int error) {
     default: return failure::deviceIoError;
   }
 }
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  ~FileDescriptor() { reset(); }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
 
 // Raw 9600 8N1; breaks and bytes with framing or parity errors are dropped
 // by the kernel (they are counted, which is how the receive-error record is
@@ -105,26 +82,22 @@ class TermiosPort final : public SerialPort {
 
   LineBuffers& buffers() override { return buffers_; }
   std::size_t heldByDevice() override;
-  void sendingQueued() override { wake(); }
+  void sendingQueued() override { background_.wake(); }
   void waitForChange(TimePoint deadline) override;
   void close() override;
 
  private:
-  void start();
-  void wake();
   void run();
   std::optional<ModemLines> readModemLines();
   std::optional<ReceiveErrorCounts> readErrorCounts();
   bool receive();
-  void send(RealClock::time_point& sendClock);
+  void send(SendPacing& pacing);
 
   LineBuffers buffers_;
   FileDescriptor device_;
-  FileDescriptor wakeRead_, wakeWrite_;
   bool modemLinesReadable_ = false;
   std::optional<ReceiveErrorCounts> errorCounts_;
-  std::atomic<bool> stopping_{false};
-  std::thread background_;
+  PortBackground background_;
 };
 
 TermiosPort::TermiosPort(const std::string& path, const std::string& activeConsoleList) {
@@ -155,29 +128,7 @@ TermiosPort::TermiosPort(const std::string& path, const std::string& activeConso
   // counts as Clear To Send and Data Set Ready on.
   buffers_.reset(readModemLines().value_or(ModemLines{true, true}));
   errorCounts_ = readErrorCounts();
-  start();
-}
-
-void TermiosPort::start() {
-  int pipeEnds[2];
-  if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) raiseFailure(failure::tooManyFiles);
-  wakeRead_.reset(pipeEnds[0]);
-  wakeWrite_.reset(pipeEnds[1]);
-  // The background must never take the signals the main thread handles
-  // (terminal resize, SIGINT and friends), so it starts with all blocked.
-  // The crash signals stay open: a fault on this thread must still reach
-  // the handler that gives the terminal back (a blocked SIGSEGV simply kills).
-  sigset_t all, previous;
-  sigfillset(&all);
-  for (int crash : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&all, crash);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  try {
-    background_ = std::thread([this] { run(); });
-  } catch (...) {
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    raiseFailure(failure::outOfMemory);
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  background_.start([this] { run(); });
 }
 
 std::optional<ModemLines> TermiosPort::readModemLines() {
@@ -198,16 +149,7 @@ std::size_t TermiosPort::heldByDevice() {
   return static_cast<std::size_t>(held);
 }
 
-void TermiosPort::wake() {
-  const char token = 1;
-  // A full pipe already holds a wake-up; nothing more is needed.
-  [[maybe_unused]] auto ignored = ::write(wakeWrite_.get(), &token, 1);
-}
-
-void TermiosPort::waitForChange(TimePoint deadline) {
-  const auto slice = RealClock::now() + waitSlice;
-  buffers_.waitForChange(deadline < slice ? deadline : slice);
-}
+void TermiosPort::waitForChange(TimePoint deadline) { PortBackground::waitForChange(buffers_, deadline); }
 
 bool TermiosPort::receive() {
   char bytes[LineBuffers::capacity];
@@ -222,41 +164,32 @@ bool TermiosPort::receive() {
   }
 }
 
-void TermiosPort::send(RealClock::time_point& sendClock) {
-  const auto now = RealClock::now();
-  // sendClock runs at the line speed; it may lag now by at most a burst.
-  const auto burst = std::chrono::microseconds(1'000'000LL * sendBurst / lineBytesPerSecond);
-  if (sendClock < now - burst) sendClock = now - burst;
-  const auto allowance = std::chrono::duration_cast<std::chrono::microseconds>(now - sendClock).count() *
-                         lineBytesPerSecond / 1'000'000;
-  if (allowance <= 0) return;
-  const std::string bytes = buffers_.peekQueued(static_cast<std::size_t>(allowance));
+void TermiosPort::send(SendPacing& pacing) {
+  const std::size_t allowance = pacing.allowance(RealClock::now());
+  if (allowance == 0) return;
+  const std::string bytes = buffers_.peekQueued(allowance);
   if (bytes.empty()) return;
   const ssize_t sent = ::write(device_.get(), bytes.data(), bytes.size());
   if (sent > 0) {
     buffers_.consumeQueued(static_cast<std::size_t>(sent));
-    sendClock += std::chrono::microseconds(1'000'000LL * sent / lineBytesPerSecond);
+    pacing.handedOn(static_cast<std::size_t>(sent));
   } else if (sent < 0 && errno != EAGAIN && errno != EINTR) {
     buffers_.markVanished();
   }
 }
 
 void TermiosPort::run() {
-  auto sendClock = RealClock::now();
-  while (!stopping_.load()) {
+  SendPacing pacing;
+  while (!background_.stopping()) {
     const bool gone = buffers_.vanished();
     const bool mayTransmit = !gone && buffers_.modemLines().bothOn() && buffers_.queuedCount() > 0;
-    pollfd watched[2] = {{wakeRead_.get(), POLLIN, 0}, {gone ? -1 : device_.get(), POLLIN, 0}};
+    pollfd watched[2] = {{background_.wakeFd(), POLLIN, 0}, {gone ? -1 : device_.get(), POLLIN, 0}};
     int timeout = -1;
     if (modemLinesReadable_ || errorCounts_) timeout = static_cast<int>(modemPollInterval.count());
     // Paced sending: look again when the next few bytes are due.
     if (mayTransmit) timeout = 2;
     ::poll(watched, 2, timeout);
-    if (watched[0].revents & POLLIN) {
-      char drained[64];
-      while (::read(wakeRead_.get(), drained, sizeof drained) > 0) {
-      }
-    }
+    if (watched[0].revents & POLLIN) background_.takeWakeups();
     if (gone) continue;
     if ((watched[1].revents & POLLIN) && !receive()) buffers_.markVanished();
     if (watched[1].revents & (POLLHUP | POLLERR | POLLNVAL)) buffers_.markVanished();
@@ -274,19 +207,15 @@ void TermiosPort::run() {
       if (counts) errorCounts_ = counts;
     }
     if (buffers_.modemLines().bothOn() && !buffers_.vanished()) {
-      send(sendClock);
+      send(pacing);
     } else {
-      sendClock = RealClock::now();
+      pacing.stood(RealClock::now());
     }
   }
 }
 
 void TermiosPort::close() {
-  if (background_.joinable()) {
-    stopping_.store(true);
-    wake();
-    background_.join();
-  }
+  background_.stop();
   if (device_.get() >= 0) {
     // Whatever the kernel still holds was given up by the drain; without the
     // flush, close would wait for it. Only then: on a pseudo-terminal the
@@ -298,8 +227,6 @@ void TermiosPort::close() {
     ::ioctl(device_.get(), TIOCNXCL);
     device_.reset();
   }
-  wakeRead_.reset();
-  wakeWrite_.reset();
 }
 
 }  // namespace

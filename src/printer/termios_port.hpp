@@ -5,15 +5,11 @@
 
 #include <string>
 
+#include "printer/send_pacing.hpp"
 #include "printer/serial_port.hpp"
 #include "printer/system_console.hpp"
 
 namespace pagewerk {
-
-// Line speed in bits per second and the bytes per second it carries
-// (a start bit, 8 data bits and a stop bit per byte).
-inline constexpr int lineSpeed = 9600;
-inline constexpr int lineBytesPerSecond = lineSpeed / 10;
 
 class TermiosPortFactory final : public SerialPortFactory {
  public:

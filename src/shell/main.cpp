@@ -11,7 +11,7 @@
 #include "console/session.hpp"
 #include "console/settings.hpp"
 #include "printer/printer_line_opener.hpp"
-#include "printer/termios_port.hpp"
+#include "printer/serial_port_choice.hpp"
 #include "shell/program.hpp"
 
 int main() {
@@ -21,6 +21,15 @@ int main() {
     settings = settingsFromEnvironment(std::filesystem::current_path());
   } catch (const std::exception& problem) {
     std::fprintf(stderr, "pagewerk: %s\n", problem.what());
+    return 2;
+  }
+  std::unique_ptr<SerialPortFactory> serialPorts;
+  try {
+    serialPorts = serialPortFactoryFor(parsePrinterAddress(settings.com1Device));
+  } catch (const std::invalid_argument& problem) {
+    std::fprintf(stderr,
+                 "pagewerk: PAGEWERK_COM1 must be a device path, rfc2217://HOST:PORT or socket://HOST:PORT: %s.\n",
+                 problem.what());
     return 2;
   }
   std::unique_ptr<Terminal> terminal;
@@ -33,8 +42,7 @@ int main() {
   }
   SteadyClock clock;
   Session session(*terminal, clock, std::move(settings));
-  TermiosPortFactory serialPorts(session.settings.com1Device);
-  PrinterLineOpener printerLine(session, serialPorts);
+  PrinterLineOpener printerLine(session, *serialPorts);
   session.devices = &printerLine;
   return runProgram(session);
 }
