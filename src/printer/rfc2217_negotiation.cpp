@@ -116,7 +116,14 @@ void Rfc2217Negotiation::answerComPort(const std::string& payload) {
   auto same = std::find_if(requests_.begin(), requests_.end(),
                            [&](const Request& request) { return open(request) && request.value == value; });
   if (same == requests_.end()) same = std::find_if(requests_.begin(), requests_.end(), open);
-  if (same != requests_.end()) same->answered = true;
+  if (same == requests_.end()) return;
+  same->answered = true;
+  if (same->code == comPort::setModemStateMask) maskAcknowledged_ = true;
+}
+
+ModemLines Rfc2217Negotiation::modemLines() const {
+  if (maskAcknowledged_ && reported_) return *reported_;
+  return ModemLines{true, true};
 }
 
 void Rfc2217Negotiation::settleIfDone() {

@@ -59,9 +59,9 @@ class Rfc2217Negotiation {
   bool settled() const { return phase_ == Phase::settled; }
   // When tick must next be called while not settled.
   std::optional<Clock::time_point> deadline() const;
-  // The modem lines once settled: as the server last reported them, or
-  // both on when it never did.
-  ModemLines modemLines() const { return reported_.value_or(ModemLines{true, true}); }
+  // The modem lines once settled: as the server last reported them after
+  // taking the mask, or both on when it did not.
+  ModemLines modemLines() const;
   // Whether the server took the COM port option (once settled).
   bool comPortAccepted() const { return comPortAccepted_; }
 
@@ -88,6 +88,7 @@ class Rfc2217Negotiation {
   Side theirs_[256] = {};  // options the server does (DO)
   std::vector<Request> requests_;
   std::optional<ModemLines> reported_;
+  bool maskAcknowledged_ = false;
   bool comPortAccepted_ = false;
 };
 

@@ -1,10 +1,12 @@
 // virtual-printer: a PostScript printer on a pseudo-terminal, for tests and
 // for trying pagewerk without hardware. Prints the terminal's path; point
-// PAGEWERK_COM1 at it (or at the --link path).
+// PAGEWERK_COM1 at it (or at the --link path). With --listen it is a
+// printer's raw TCP port instead (PAGEWERK_COM1=socket://HOST:PORT).
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +24,7 @@
 #include "options.hpp"
 #include "printer.hpp"
 #include "pseudo_terminal.hpp"
+#include "tcp_listener.hpp"
 
 namespace virtual_printer {
 namespace {
@@ -83,9 +86,15 @@ long sendSome(int fd, std::string& bytes, long most) {
 
 int run(const Options& options) {
   installSignals();
-  PseudoTerminal line;
+  std::optional<PseudoTerminal> terminal;
+  std::optional<TcpListener> port;
   std::optional<SymbolicLink> link;
-  if (!options.link.empty()) link.emplace(options.link, line.slavePath());
+  if (options.listen.empty()) {
+    terminal.emplace();
+    if (!options.link.empty()) link.emplace(options.link, terminal->slavePath());
+  } else {
+    port.emplace(options.listen);
+  }
   const ScratchDirectory scratch;
   const std::string prologue = scratch.write("prologue.ps", jobPrologue(options.password));
   // Every job's Ghostscript inherits it.
@@ -96,16 +105,21 @@ int run(const Options& options) {
     capture = ::open(options.capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (capture < 0) throw std::runtime_error("cannot open --capture " + options.capture);
   }
-  std::printf("%s\n", line.slavePath().c_str());
+  std::printf("%s\n", terminal ? terminal->slavePath().c_str() : port->address().c_str());
   std::fflush(stdout);
 
   Printer printer(options, prologue);
   LinePacer reading(options.speed), writing(options.speed);
   while (!stopRequested) {
+    // The line: the pseudo-terminal, or the TCP caller being served (none: -1).
+    const int line = terminal ? terminal->master() : port->connection();
+    // What the printer says while nobody is connected is said to nobody.
+    if (line < 0) printer.lineDropped();
     std::vector<pollfd> watched;
     const bool mayRead = reading.msUntilNext() == 0;
     const bool wantWrite = !printer.burst().empty() || (!printer.replies().empty() && writing.msUntilNext() == 0);
-    watched.push_back({line.master(), static_cast<short>((mayRead ? POLLIN : 0) | (wantWrite ? POLLOUT : 0)), 0});
+    watched.push_back({line, static_cast<short>((mayRead ? POLLIN : 0) | (wantWrite ? POLLOUT : 0)), 0});
+    watched.push_back({port && line < 0 ? port->listening() : -1, POLLIN, 0});
     GhostscriptJob* job = printer.job();
     if (job && !job->outputEnded()) watched.push_back({job->outputFd(), POLLIN, 0});
     if (job && job->inputPending() && job->inputFd() >= 0) watched.push_back({job->inputFd(), POLLOUT, 0});
@@ -114,10 +128,21 @@ int run(const Options& options) {
     if (!printer.replies().empty() && !wantWrite) timeout = std::min(timeout, writing.msUntilNext());
     if (::poll(watched.data(), watched.size(), timeout) < 0 && errno != EINTR) break;
 
+    if (watched[1].revents & POLLIN) port->accept();
+    if (port && line >= 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      // A caller that hung up reads as the end of its stream (or an error).
+      char probe;
+      const ssize_t peeked = ::recv(line, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EINTR)) {
+        port->hangUp();
+        printer.lineDropped();
+        continue;
+      }
+    }
     if (watched[0].revents & POLLIN) {
       char bytes[4096];
       const long most = std::min<long>(reading.allowance(), sizeof bytes);
-      const ssize_t got = most > 0 ? ::read(line.master(), bytes, static_cast<std::size_t>(most)) : 0;
+      const ssize_t got = most > 0 ? ::read(line, bytes, static_cast<std::size_t>(most)) : 0;
       if (got > 0) {
         reading.spend(got);
         if (capture >= 0 && ::write(capture, bytes, static_cast<std::size_t>(got)) != got) {
@@ -127,10 +152,10 @@ int run(const Options& options) {
       }
     }
     if (watched[0].revents & POLLOUT) {
-      sendSome(line.master(), printer.burst(), static_cast<long>(printer.burst().size()));
-      writing.spend(sendSome(line.master(), printer.replies(), writing.allowance()));
+      sendSome(line, printer.burst(), static_cast<long>(printer.burst().size()));
+      writing.spend(sendSome(line, printer.replies(), writing.allowance()));
     }
-    for (std::size_t i = 1; i < watched.size(); ++i) {
+    for (std::size_t i = 2; i < watched.size(); ++i) {
       if (!watched[i].revents || !printer.job()) continue;
       if (watched[i].events & POLLIN) printer.jobOutputReady();
       else printer.jobInputReady();

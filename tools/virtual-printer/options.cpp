@@ -1,5 +1,7 @@
 #include "options.hpp"
 
+#include "tcp_listener.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
@@ -7,10 +9,13 @@
 namespace virtual_printer {
 
 const char* const usageText =
-    "usage: virtual-printer [--link PATH] [--speed BPS] [--jobs DIR] [--password DIGITS]\n"
-    "                       [--capture FILE] [--silent] [--flood N] [--stray-opener]\n"
+    "usage: virtual-printer [--link PATH | --listen [HOST:]PORT] [--speed BPS] [--jobs DIR]\n"
+    "                       [--password DIGITS] [--capture FILE] [--silent] [--flood N]\n"
+    "                       [--stray-opener]\n"
     "A PostScript printer on a pseudo-terminal; prints the terminal's path, then runs\n"
-    "until it is interrupted.\n";
+    "until it is interrupted. With --listen it serves a raw TCP port instead (host\n"
+    "127.0.0.1 unless given, [::1] for IPv6, port 0 for a free one), one connection at\n"
+    "a time, and prints the address it listens on.\n";
 
 namespace {
 
@@ -30,7 +35,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& problem)
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
-    const bool takesValue = option == "--link" || option == "--speed" || option == "--jobs" ||
+    const bool takesValue = option == "--link" || option == "--listen" || option == "--speed" || option == "--jobs" ||
                             option == "--password" || option == "--capture" || option == "--flood";
     if (takesValue && i + 1 >= argc) {
       problem = std::string(option) + " needs a value";
@@ -40,6 +45,12 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& problem)
     long number = 0;
     if (option == "--link") {
       options.link = value;
+    } else if (option == "--listen") {
+      if (!isListenAddress(std::string(value))) {
+        problem = "--listen wants HOST:PORT, [IPV6]:PORT or PORT";
+        return std::nullopt;
+      }
+      options.listen = value;
     } else if (option == "--speed") {
       if (!positiveNumber(value, number)) {
         problem = "--speed wants a positive number of bits per second";
@@ -70,6 +81,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& problem)
       problem = "unknown option " + std::string(option);
       return std::nullopt;
     }
+  }
+  if (!options.link.empty() && !options.listen.empty()) {
+    problem = "--link names the pseudo-terminal, which --listen does not have";
+    return std::nullopt;
   }
   return options;
 }

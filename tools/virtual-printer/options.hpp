@@ -8,6 +8,7 @@ namespace virtual_printer {
 
 struct Options {
   std::string link;          // --link PATH: a symbolic link to the pseudo-terminal
+  std::string listen;        // --listen HOST:PORT: a raw TCP port instead of the pseudo-terminal
   int speed = 9600;          // --speed: bits per second, both directions
   std::string jobsDir;       // --jobs DIR: each job's pages as DIR/job-N.pdf
   std::string password = "0";  // --password: the job-server password exitserver wants

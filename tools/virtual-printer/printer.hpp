@@ -48,6 +48,13 @@ class Printer {
   void jobOutputReady();
   void jobInputReady();
 
+  // The line went away (a TCP caller hung up): what was still to be said to
+  // it is gone, the printer's state and job numbering stay.
+  void lineDropped() {
+    replies_.clear();
+    burst_.clear();
+  }
+
   // Replies waiting to go out at the line speed, and a flood that goes at once.
   std::string& replies() { return replies_; }
   std::string& burst() { return burst_; }
