@@ -1,7 +1,9 @@
 #pragma once
 // A session on the real clock whose first serial port is a host device (a
-// pseudo-terminal in every test), through the termios port.
+// pseudo-terminal in every test), through the termios port, or any other
+// real port (the network port).
 
+#include <memory>
 #include <string>
 
 #include "console/files/channels.hpp"
@@ -15,7 +17,10 @@ namespace pagewerk::testing {
 
 struct RealLineFixture {
   explicit RealLineFixture(const std::string& devicePath)
-      : ports(devicePath, (drive.path() / "no-consoles").string()) {
+      : ports(std::make_unique<TermiosPortFactory>(devicePath, (drive.path() / "no-consoles").string())) {
+    session.devices = &opener;
+  }
+  explicit RealLineFixture(std::unique_ptr<SerialPortFactory> factory) : ports(std::move(factory)) {
     session.devices = &opener;
   }
   void openLine() {
@@ -26,9 +31,9 @@ struct RealLineFixture {
   FakeClock keyClock;
   TestTerminal terminal{keyClock};
   SteadyClock clock;
-  TermiosPortFactory ports;
+  std::unique_ptr<SerialPortFactory> ports;
   Session session{terminal, clock, Settings{}};
-  PrinterLineOpener opener{session, ports};
+  PrinterLineOpener opener{session, *ports};
 };
 
 }  // namespace pagewerk::testing

@@ -123,17 +123,17 @@ TEST(TermiosPort, InputReceivedBeforeTheOpenIsDiscarded) {
 
 TEST(TermiosPort, TheDeviceIsHeldExclusively) {
   RealLineFixture f;
-  auto first = f.ports.openFirstSerialPort();
-  EXPECT_EQ(failureOf([&] { f.ports.openFirstSerialPort(); }), failure::permissionDenied);
+  auto first = f.ports->openFirstSerialPort();
+  EXPECT_EQ(failureOf([&] { f.ports->openFirstSerialPort(); }), failure::permissionDenied);
   first->close();
   // Released again: the next operation can open it.
-  auto again = f.ports.openFirstSerialPort();
+  auto again = f.ports->openFirstSerialPort();
   again->close();
 }
 
 TEST(TermiosPort, AVanishedDeviceCountsAsDataSetReadyOff) {
   RealLineFixture f;
-  auto port = f.ports.openFirstSerialPort();
+  auto port = f.ports->openFirstSerialPort();
   EXPECT_TRUE(port->buffers().modemLines().dataSetReady);
   f.pty.closeMaster();
   const auto deadline = std::chrono::steady_clock::now() + 2s;
