@@ -26,16 +26,21 @@ inline constexpr int testLineSpeed = 1000000;
 
 class VirtualPrinter {
  public:
+  // Its line: a pseudo-terminal, or a raw TCP port on 127.0.0.1.
+  enum class Line { pseudoTerminal, tcp };
+
   // Starts it in dir: the line at dir/com1, the capture in dir/capture, the
   // jobs in dir/printed, its complaints in dir/virtual-printer.log.
   explicit VirtualPrinter(const std::filesystem::path& dir, std::vector<std::string> extra = {},
-                          int speed = testLineSpeed)
+                          int speed = testLineSpeed, Line line = Line::pseudoTerminal)
       : link_(dir / "com1"),
         capture_(dir / "capture"),
         jobs_(dir / "printed"),
-        process_(VIRTUAL_PRINTER_BINARY, options(std::move(extra), speed), {}, dir / "virtual-printer.log") {}
+        process_(VIRTUAL_PRINTER_BINARY, options(std::move(extra), speed, line), {}, dir / "virtual-printer.log") {}
 
   const std::filesystem::path& link() const { return link_; }
+  // Line::tcp: the address it listens on ("127.0.0.1:PORT").
+  const std::string& address() const { return process_.path(); }
   const std::filesystem::path& jobsDir() const { return jobs_; }
   // For fault runs: the printer killed or stopped in the middle of a job.
   void signal(int number) const { process_.signal(number); }
@@ -64,10 +69,15 @@ class VirtualPrinter {
   std::filesystem::path jobs_;
   VirtualPrinterProcess process_;
 
-  std::vector<std::string> options(std::vector<std::string> extra, int speed) const {
+  std::vector<std::string> options(std::vector<std::string> extra, int speed, Line line) const {
     std::filesystem::create_directories(jobs_);
-    std::vector<std::string> args = {"--link",  link_.string(), "--capture", capture_.string(),
-                                     "--jobs",  jobs_.string(), "--speed",   std::to_string(speed)};
+    std::vector<std::string> args = {"--capture", capture_.string(), "--jobs", jobs_.string(),
+                                     "--speed",   std::to_string(speed)};
+    if (line == Line::tcp) {
+      args.insert(args.end(), {"--listen", "127.0.0.1:0"});
+    } else {
+      args.insert(args.end(), {"--link", link_.string()});
+    }
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
   }

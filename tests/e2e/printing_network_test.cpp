@@ -1,0 +1,170 @@
+// The printer on the network, as the user meets it: the real binary with
+// PAGEWERK_COM1 set to rfc2217:// and socket:// through ser2net in front of
+// the virtual printer's pseudo-terminal, and socket:// straight to the
+// virtual printer's TCP port. Each set-up prints a text file, sends a
+// PostScript file and resets the printer, one printer for the three (its
+// state outlives each connection); every byte the printer received must be
+// what the serial line gives it. Then the ways a network line fails at
+// the open, and a setting that is no address.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/printing_e2e.hpp"
+#include "support/loopback_peer.hpp"
+#include "support/printer_job_bytes.hpp"
+#include "support/ser2net_process.hpp"
+
+namespace pagewerk::testing {
+namespace {
+
+enum class LineSetUp { serialLine, rfc2217ViaSer2net, rawViaSer2net, rawStraight };
+
+const std::string postScriptFile =
+    "%!PS\r\n/Courier findfont 12 scalefont setfont 72 720 moveto (bytes 255, 13, 0, 4, 20, 26:) show\r\n"
+    "% \xFF\r" + std::string(1, '\0') + "\x04\x14\x1A \r\nshowpage";
+
+struct JobOutcome {
+  ScriptedRun run;
+  std::string received;  // what the printer received during this job
+};
+
+struct SetUpOutcome {
+  JobOutcome text, postScript, reset;
+};
+
+// The printer's line as PAGEWERK_COM1 names it, with ser2net in front when
+// the set-up has it.
+class NetworkedPrinter {
+ public:
+  NetworkedPrinter(const std::filesystem::path& dir, LineSetUp setUp)
+      : printer_(dir, {}, testLineSpeed,
+                 setUp == LineSetUp::rawStraight ? VirtualPrinter::Line::tcp : VirtualPrinter::Line::pseudoTerminal) {
+    if (setUp == LineSetUp::rfc2217ViaSer2net || setUp == LineSetUp::rawViaSer2net) {
+      server_ = std::make_unique<Ser2netProcess>(dir, std::filesystem::read_symlink(printer_.link()).string());
+    }
+    switch (setUp) {
+      case LineSetUp::serialLine: com1_ = printer_.link().string(); break;
+      case LineSetUp::rfc2217ViaSer2net: com1_ = server_->rfc2217Url(); break;
+      case LineSetUp::rawViaSer2net: com1_ = server_->rawUrl(); break;
+      case LineSetUp::rawStraight: com1_ = "socket://" + printer_.address(); break;
+    }
+  }
+  JobOutcome run(const std::filesystem::path& dir, const std::string& keys) {
+    const std::size_t before = printer_.settledCapture().size();
+    JobOutcome outcome;
+    outcome.run = runScripted(dir, keys, com1_);
+    outcome.received = printer_.settledCapture().substr(before);
+    return outcome;
+  }
+
+ private:
+  VirtualPrinter printer_;
+  std::unique_ptr<Ser2netProcess> server_;
+  std::string com1_;
+};
+
+SetUpOutcome runThreeJobs(LineSetUp setUp) {
+  TempDir dir;
+  dir.write("more.txt", numberedFile(61));
+  dir.write("page.ps", postScriptFile);
+  NetworkedPrinter printer(dir.path(), setUp);
+  SetUpOutcome outcome;
+  outcome.text = printer.run(dir.path(), "2\rMORE.TXT\r1\r");
+  outcome.postScript = printer.run(dir.path(), "3\rPAGE.PS\r");
+  outcome.reset = printer.run(dir.path(), "4\r\r");
+  return outcome;
+}
+
+std::string tailOf(const std::string& transcript) {
+  return transcript.size() > 1500 ? transcript.substr(transcript.size() - 1500) : transcript;
+}
+
+TEST(PrintingNetwork, EverySetUpGivesThePrinterTheSerialLinesByteStreams) {
+  const struct {
+    LineSetUp setUp;
+    const char* name;
+  } setUps[] = {
+      {LineSetUp::serialLine, "the serial line (pseudo-terminal)"},
+      {LineSetUp::rfc2217ViaSer2net, "rfc2217:// through ser2net"},
+      {LineSetUp::rawViaSer2net, "socket:// through ser2net"},
+      {LineSetUp::rawStraight, "socket:// straight to the printer's port"},
+  };
+  std::vector<std::future<SetUpOutcome>> runs;
+  for (const auto& s : setUps) runs.push_back(std::async(std::launch::async, runThreeJobs, s.setUp));
+  std::optional<SetUpOutcome> serial;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(setUps[i].name);
+    const SetUpOutcome o = runs[i].get();
+    EXPECT_EQ(o.text.run.status, 0) << tailOf(o.text.run.transcript);
+    EXPECT_EQ(o.text.received, presetOneTextJob(61));
+    EXPECT_NE(o.text.run.transcript.find("line 61\n"), std::string::npos) << "no echo of the last line";
+    // The printer's answers in the message window: the exitserver message
+    // and the status.
+    EXPECT_NE(o.text.run.transcript.find("%%[ exitserver: permanent state may be changed ]%%"), std::string::npos)
+        << tailOf(o.text.run.transcript);
+    EXPECT_NE(o.text.run.transcript.find("%%[ status: idle ]%%"), std::string::npos) << tailOf(o.text.run.transcript);
+
+    EXPECT_EQ(o.postScript.run.status, 0) << tailOf(o.postScript.run.transcript);
+    EXPECT_EQ(o.postScript.received, postScriptJobStart + postScriptFile + jobEnd);
+
+    EXPECT_EQ(o.reset.run.status, 0) << tailOf(o.reset.run.transcript);
+    EXPECT_EQ(o.reset.received, "\x14\x04\x14");
+    EXPECT_NE(o.reset.run.transcript.find("%%[ status: idle ]%%"), std::string::npos) << tailOf(o.reset.run.transcript);
+    EXPECT_NE(o.reset.run.transcript.find("Press return to continue"), std::string::npos);
+
+    if (!serial) {
+      serial = o;
+      continue;
+    }
+    EXPECT_EQ(o.text.received, serial->text.received);
+    EXPECT_EQ(o.postScript.received, serial->postScript.received);
+    EXPECT_EQ(o.reset.received, serial->reset.received);
+  }
+}
+
+TEST(PrintingNetwork, ARefusedConnectionIsThePrinterNotThereYet) {
+  TempDir dir;
+  dir.write("job.txt", numberedFile(3));
+  const std::string com1 = "socket://127.0.0.1:" + std::to_string(refusingLoopbackPort());
+  const auto start = std::chrono::steady_clock::now();
+  const ScriptedRun run = runScripted(dir.path(), "2\rJOB.TXT\ry\rn\r", com1);
+  EXPECT_EQ(run.status, 0);
+  const std::string dialogue =
+      "Device Timeout\nIs the printer connected to the computer?\nShall we try again? (y/n)? ";
+  EXPECT_NE(run.transcript.find(dialogue + "y\n" + dialogue + "n\n"), std::string::npos) << tailOf(run.transcript);
+  EXPECT_EQ(run.transcript.find("STYLE OF PRINTING"), std::string::npos) << "a style was asked for";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "a refusal took the 5 s wait";
+}
+
+TEST(PrintingNetwork, ANameThatDoesNotResolveIsADeviceThatIsNotThere) {
+  TempDir dir;
+  dir.write("job.txt", numberedFile(3));
+  const ScriptedRun run = runScripted(dir.path(), "2\rJOB.TXT\r\r", "rfc2217://no-such-printer.invalid:2217");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.transcript.find("Error number  68  reported\nUnexpected error. What have you done? Press return\n? \n"),
+            std::string::npos)
+      << tailOf(run.transcript);
+}
+
+TEST(PrintingNetwork, AMalformedAddressIsRefusedAtStartInOneLine) {
+  for (const char* setting : {"rfc2217://printer", "socket://[::1]", "socket://print_server:9100", "tcp://host:1"}) {
+    SCOPED_TRACE(setting);
+    TempDir dir;
+    const ScriptedRun run = runScripted(dir.path(), "5\r", setting);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.transcript, "") << "the program started";
+    const std::string errors = fileText(dir.path() / "errors");
+    EXPECT_TRUE(errors.starts_with("pagewerk: PAGEWERK_COM1 must be a device path, rfc2217://HOST:PORT or "
+                                   "socket://HOST:PORT: "))
+        << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  }
+}
+
+}  // namespace
+}  // namespace pagewerk::testing
