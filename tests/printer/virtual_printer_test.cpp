@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "printer/network_port.hpp"
 #include "printer/printer_messages.hpp"
 #include "real_line_fixture.hpp"
 #include "support/pdf_reading.hpp"
@@ -17,6 +18,25 @@ namespace pagewerk {
 namespace {
 
 using namespace std::chrono_literals;
+
+// What the printer answers on channel 2, until `until` has come or the
+// time is up; what came after it stays in `replies` for the next call.
+std::string answerUntil(Session& session, std::string& replies, std::string_view until,
+                        std::chrono::milliseconds most = 10s) {
+  const auto deadline = std::chrono::steady_clock::now() + most;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const int waiting = pendingBytes(session, 2);
+    if (waiting > 0) replies += readBytes(session, waiting, 2);
+    const auto found = replies.find(until);
+    if (found != std::string::npos) {
+      std::string answer = replies.substr(0, found + until.size());
+      replies.erase(0, found + until.size());
+      return answer;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  return std::exchange(replies, {});
+}
 
 struct PrinterOnLine {
   explicit PrinterOnLine(std::vector<std::string> options, std::vector<std::string> environment = {})
@@ -30,21 +50,8 @@ struct PrinterOnLine {
     return options;
   }
   void send(std::string_view bytes) { putText(line.session, 2, bytes); }
-  // What the printer answers, until `until` has come or the time is up.
   std::string replyUntil(std::string_view until, std::chrono::milliseconds most = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + most;
-    while (std::chrono::steady_clock::now() < deadline) {
-      const int waiting = pendingBytes(line.session, 2);
-      if (waiting > 0) replies += readBytes(line.session, waiting, 2);
-      const auto found = replies.find(until);
-      if (found != std::string::npos) {
-        std::string answer = replies.substr(0, found + until.size());
-        replies.erase(0, found + until.size());
-        return answer;
-      }
-      std::this_thread::sleep_for(5ms);
-    }
-    return std::exchange(replies, {});
+    return answerUntil(line.session, replies, until, most);
   }
 
   testing::TempDir jobs;
@@ -223,6 +230,53 @@ TEST(VirtualPrinter, FaultSwitches) {
     EXPECT_GE(std::chrono::steady_clock::now() - started, closerQuietPatience - 500ms);
     EXPECT_EQ(p.line.terminal.row(23), "%%[ status: idle");
   }
+}
+
+}  // namespace
+}  // namespace pagewerk
+
+namespace pagewerk {
+namespace {
+
+// On its TCP port a caller who comes while another is served waits; the
+// job the first began goes on for the next, and the job numbers go on.
+TEST(VirtualPrinter, OnItsTcpPortItServesOneCallerAtATimeAndOutlivesEach) {
+  testing::TempDir jobs;
+  testing::VirtualPrinterProcess printer(VIRTUAL_PRINTER_BINARY,
+                                         {"--listen", "127.0.0.1:0", "--jobs", jobs.path().string()});
+  const std::string& address = printer.path();
+  ASSERT_TRUE(address.starts_with("127.0.0.1:")) << address;
+  const auto port = static_cast<std::uint16_t>(std::stoi(address.substr(address.find(':') + 1)));
+  auto caller = [&] {
+    auto line = std::make_unique<testing::RealLineFixture>(
+        std::make_unique<NetworkPortFactory>(NetworkPortFactory::Protocol::rawTcp, "127.0.0.1", port));
+    line->openLine();
+    return line;
+  };
+  std::string replies;
+
+  auto first = caller();
+  putText(first->session, 2, "%!PS\r/Courier findfont 12 scalefont setfont 72 720 moveto (across) show\r");
+  auto second = caller();
+  putText(second->session, 2, "\x14");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(pendingBytes(second->session, 2), 0) << "two callers served at once";
+  closeChannel(first->session, {2});
+  EXPECT_EQ(answerUntil(second->session, replies, "\r\n"), "%%[ status: busy; source: serial 25 ]%%\r\n");
+  putText(second->session, 2, "( callers) show showpage\r\x04");
+  EXPECT_EQ(answerUntil(second->session, replies, "\x04"), "\x04");
+  closeChannel(second->session, {2});
+
+  auto third = caller();
+  putText(third->session, 2, "72 700 moveto (next) show showpage\r\x04");
+  EXPECT_EQ(answerUntil(third->session, replies, "\x04"), "\x04");
+  closeChannel(third->session, {2});
+
+  printer.stop();
+  // (Ghostscript's text keeps the page's left margin as blanks.)
+  EXPECT_TRUE(testing::pdfText(jobs.path() / "job-1.pdf").ends_with(" across callers\n"));
+  EXPECT_TRUE(testing::pdfText(jobs.path() / "job-2.pdf").ends_with(" next\n"));
+  EXPECT_FALSE(std::filesystem::exists(jobs.path() / "job-3.pdf"));
 }
 
 }  // namespace
