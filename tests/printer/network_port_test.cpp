@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "console/channels.hpp"
+#include "console/files/channels.hpp"
 #include "real_line_fixture.hpp"
 #include "support/ending_of.hpp"
 #include "support/failure_of.hpp"
