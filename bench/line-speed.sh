@@ -8,10 +8,20 @@
 # second, plus the pauses of 2 s, 3 s and 2 s (127 timer ticks, 6.975 s).
 # While it runs, the pane is sampled to show that the screen keeps updating.
 #
-#   bench/line-speed.sh [build-dir] [lines]
+# The set-up says how pagewerk reaches the printer: its pseudo-terminal as
+# the serial line (serial), ser2net in front of it speaking RFC 2217
+# (rfc2217) or raw TCP (ser2net-raw), or the printer's own TCP port (socket).
+#
+#   bench/line-speed.sh [build-dir] [lines] [serial|rfc2217|ser2net-raw|socket]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 lines=${2:-700}
+setup=${3:-serial}
+case "$setup" in
+  serial | socket) ;;
+  rfc2217 | ser2net-raw) command -v ser2net >/dev/null || { echo "line-speed: needs ser2net" >&2; exit 1; } ;;
+  *) echo "line-speed: no set-up '$setup'" >&2; exit 1 ;;
+esac
 for tool in tmux bc; do
   command -v "$tool" >/dev/null || { echo "line-speed: needs $tool" >&2; exit 1; }
 done
@@ -20,8 +30,10 @@ done
 work=$(mktemp -d)
 socket="pagewerk-bench-$$"
 printer=
+server=
 cleanup() {
   tmux -L "$socket" kill-server 2>/dev/null || true
+  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null || true
   [ -n "$printer" ] && kill "$printer" 2>/dev/null && wait "$printer" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -33,11 +45,41 @@ for ((i = 1; i <= lines; i++)); do
   printf 'line %05d: the quick brown fox jumps over the lazy dog 0123\r\n' "$i"
 done >"$work/job.txt"
 
-"$build/virtual-printer" --link "$work/com1" --capture "$work/capture" --jobs "$work/printed" --speed 9600 \
-  >"$work/printer.log" 2>&1 &
+# A loopback port nobody uses yet, for ser2net.
+freePort() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+# Its first line: the pseudo-terminal's path, or the address it listens on.
+firstLine() {
+  for _ in $(seq 100); do [ -s "$work/printer.out" ] && break; sleep 0.05; done
+  head -n 1 "$work/printer.out"
+}
+
+if [ "$setup" = socket ]; then
+  "$build/virtual-printer" --listen 127.0.0.1:0 --capture "$work/capture" --jobs "$work/printed" --speed 9600 \
+    >"$work/printer.out" 2>"$work/printer.log" &
+else
+  "$build/virtual-printer" --capture "$work/capture" --jobs "$work/printed" --speed 9600 \
+    >"$work/printer.out" 2>"$work/printer.log" &
+fi
 printer=$!
-for _ in $(seq 100); do [ -e "$work/com1" ] && break; sleep 0.05; done
-[ -e "$work/com1" ] || { echo "line-speed: the virtual printer did not start" >&2; cat "$work/printer.log" >&2; exit 1; }
+line=$(firstLine)
+[ -n "$line" ] || { echo "line-speed: the virtual printer did not start" >&2; cat "$work/printer.log" >&2; exit 1; }
+case "$setup" in
+  serial) com1=$line ;;
+  socket) com1=socket://$line ;;
+  *)
+    port=$(freePort)
+    accepter=tcp
+    [ "$setup" = rfc2217 ] && accepter='telnet(rfc2217),tcp'
+    printf '%%YAML 1.1\n---\nconnection: &printer\n  accepter: %s,127.0.0.1,%s\n  connector: serialdev,%s,9600n81,local\n' \
+      "$accepter" "$port" "$line" >"$work/ser2net.yaml"
+    ser2net -n -d -c "$work/ser2net.yaml" -P "$work/ser2net.pid" >"$work/ser2net.log" 2>&1 &
+    server=$!
+    for _ in $(seq 100); do grep -q "$(printf '0100007F:%04X [0-9A-F:]* 0A' "$port")" /proc/net/tcp && break; sleep 0.05; done
+    scheme=socket
+    [ "$setup" = rfc2217 ] && scheme=rfc2217
+    com1=$scheme://127.0.0.1:$port
+    ;;
+esac
 
 pane() { tmux -L "$socket" capture-pane -p -t bench; }
 waitFor() {  # text, seconds
@@ -50,7 +92,7 @@ waitFor() {  # text, seconds
 now() { date +%s.%N; }
 
 tmux -L "$socket" -f /dev/null new-session -d -s bench -x 80 -y 25 \
-  "cd '$work' && LC_ALL=C.UTF-8 PAGEWERK_COM1='$work/com1' '$build/pagewerk'"
+  "cd '$work' && LC_ALL=C.UTF-8 PAGEWERK_COM1='$com1' '$build/pagewerk'"
 waitFor "Choice?" 10
 tmux -L "$socket" send-keys -t bench 2 Enter
 waitFor "filename" 10
@@ -84,6 +126,7 @@ timed=$((bytes - before))
 taken=$(echo "$finished - $started" | bc -l)
 limit=$(echo "$timed / 960 + 6.975" | bc -l)
 over=$(echo "($taken - $limit) * 100 / $limit" | bc -l)
+printf 'set-up: %s (PAGEWERK_COM1=%s)\n' "$setup" "$com1"
 printf 'job: %d lines, %d bytes on the line at 9600 bit/s, %d of them after the style answer\n' \
   "$lines" "$bytes" "$timed"
 printf 'operation took %.2f s; line limit %.2f s (bytes/960 + 6.975 s of pauses); %+.2f %%\n' "$taken" "$limit" "$over"
