@@ -15,20 +15,17 @@
 #include "support/ending_of.hpp"
 #include "support/failure_of.hpp"
 #include "support/loopback_peer.hpp"
+#include "support/byte_values.hpp"
 
 namespace pagewerk {
 namespace {
+
+using testing::bytes;
 
 using namespace std::chrono_literals;
 using testing::failureOf;
 using testing::LoopbackPeer;
 using Protocol = NetworkPortFactory::Protocol;
-
-std::string bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int value : values) out += static_cast<char>(value);
-  return out;
-}
 
 std::string everyByte() {
   std::string all;

@@ -7,18 +7,15 @@
 
 #include <string>
 #include <vector>
+#include "support/byte_values.hpp"
 
 namespace pagewerk {
 namespace {
 
+using testing::bytes;
+
 using namespace std::chrono_literals;
 using Clock = Rfc2217Negotiation::Clock;
-
-std::string bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int value : values) out += static_cast<char>(value);
-  return out;
-}
 
 std::string subnegotiation(std::initializer_list<int> payload) {
   return bytes({255, 250, 44}) + bytes(payload) + bytes({255, 240});

@@ -6,17 +6,14 @@
 
 #include <string>
 #include <vector>
+#include "support/byte_values.hpp"
 
 namespace pagewerk {
 namespace {
 
-using Kind = TelnetCommand::Kind;
+using testing::bytes;
 
-std::string bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int value : values) out += static_cast<char>(value);
-  return out;
-}
+using Kind = TelnetCommand::Kind;
 
 struct Parsed {
   std::string data;
