@@ -10,6 +10,7 @@ void LineBuffers::reset(ModemLines lines) {
   received_.clear();
   queued_.clear();
   receiveError_ = lost_ = vanished_ = connectionLost_ = false;
+  openFailure_ = failure::deviceTimeout;
   lines_ = lines;
   ++changes_;
 }
@@ -69,6 +70,11 @@ bool LineBuffers::connectionLost() const {
   return connectionLost_;
 }
 
+std::int16_t LineBuffers::openFailure() const {
+  std::lock_guard lock(mutex_);
+  return openFailure_;
+}
+
 void LineBuffers::received(std::string_view bytes) {
   if (bytes.empty()) return;
   change([&] {
@@ -116,9 +122,10 @@ void LineBuffers::markVanished() {
   change([&] { return !std::exchange(vanished_, true); });
 }
 
-void LineBuffers::markConnectionLost() {
+void LineBuffers::markConnectionLost(std::int16_t openFailure) {
   change([&] {
     vanished_ = true;
+    openFailure_ = openFailure;
     return !std::exchange(connectionLost_, true);
   });
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "console/clock.hpp"
+#include "console/failure.hpp"
 
 namespace pagewerk {
 
@@ -44,8 +45,11 @@ class LineBuffers {
   void dropQueued();
   ModemLines modemLines() const;
   bool vanished() const;
-  // Gone for good: the far end of a network connection closed or reset it.
+  // Gone for good: the far end of a network connection closed or reset it,
+  // or it could not be reached at all.
   bool connectionLost() const;
+  // What an open that was still waiting for the device ends with then.
+  std::int16_t openFailure() const;
 
   // The background's side.
   void received(std::string_view bytes);
@@ -56,9 +60,11 @@ class LineBuffers {
   // The device went away (read or write failed, hang-up): from now on it
   // counts as Data Set Ready off, so every wait ends by its time-out.
   void markVanished();
-  // The connection closed or was reset: the device went away and cannot
-  // come back on it, so nothing waits for it (vanished as well).
-  void markConnectionLost();
+  // The connection closed, was reset or refused, or the name did not
+  // resolve: the device went away and cannot come back on it, so nothing
+  // waits for it (vanished as well). openFailure: 24 (not there yet) unless
+  // it is no device at all (68).
+  void markConnectionLost(std::int16_t openFailure = failure::deviceTimeout);
 
   // Returns at the next change on either side, or at `until` (real time).
   void waitForChange(std::chrono::steady_clock::time_point until);
@@ -87,6 +93,7 @@ class LineBuffers {
   bool lost_ = false;
   bool vanished_ = false;
   bool connectionLost_ = false;
+  std::int16_t openFailure_ = failure::deviceTimeout;
   ModemLines lines_;
 };
 

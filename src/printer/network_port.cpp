@@ -8,10 +8,15 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "console/failure.hpp"
@@ -39,32 +44,71 @@ std::int16_t lookupFailureNumber(int error) {
   }
 }
 
-std::vector<SocketAddress> resolve(const std::string& host, std::uint16_t port) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  const int error = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-  if (error != 0) raiseFailure(lookupFailureNumber(error));
-  std::vector<SocketAddress> addresses;
-  for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
-    if (entry->ai_addrlen > sizeof(sockaddr_storage)) continue;
-    SocketAddress address;
-    address.family = entry->ai_family;
-    std::memcpy(&address.address, entry->ai_addr, entry->ai_addrlen);
-    address.length = entry->ai_addrlen;
-    addresses.push_back(address);
+// A name lookup on a thread of its own: getaddrinfo cannot be broken off,
+// so a port closed in the meantime (time-out, break key) stops waiting for
+// it and the lookup ends by itself, holding its own share of the result.
+class NameLookup {
+ public:
+  // Raises 67 when there is no pipe to say it is done.
+  NameLookup() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) raiseFailure(failure::tooManyFiles);
+    doneRead_.reset(ends[0]);
+    doneWrite_.reset(ends[1]);
   }
-  ::freeaddrinfo(found);
-  if (addresses.empty()) raiseFailure(failure::deviceUnavailable);
-  return addresses;
-}
+  // Readable once the lookup is over.
+  int doneFd() const { return doneRead_.get(); }
+
+  // Runs on its own thread; the thread keeps the lookup alive.
+  static void run(const std::shared_ptr<NameLookup>& lookup, const std::string& host, std::uint16_t port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const int error = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+    std::vector<SocketAddress> addresses;
+    for (const addrinfo* entry = error == 0 ? found : nullptr; entry != nullptr; entry = entry->ai_next) {
+      if (entry->ai_addrlen > sizeof(sockaddr_storage)) continue;
+      SocketAddress address;
+      address.family = entry->ai_family;
+      std::memcpy(&address.address, entry->ai_addr, entry->ai_addrlen);
+      address.length = entry->ai_addrlen;
+      addresses.push_back(address);
+    }
+    if (found != nullptr) ::freeaddrinfo(found);
+    {
+      std::lock_guard lock(lookup->mutex_);
+      lookup->failure_ = error != 0 ? lookupFailureNumber(error)
+                         : addresses.empty() ? failure::deviceUnavailable
+                                             : 0;
+      lookup->addresses_ = std::move(addresses);
+    }
+    const char token = 1;
+    [[maybe_unused]] auto ignored = ::write(lookup->doneWrite_.get(), &token, 1);
+  }
+
+  // Once doneFd() is readable: 0 and the addresses, or the failure number.
+  std::int16_t failure() {
+    std::lock_guard lock(mutex_);
+    return failure_;
+  }
+  std::vector<SocketAddress> addresses() {
+    std::lock_guard lock(mutex_);
+    return addresses_;
+  }
+
+ private:
+  FileDescriptor doneRead_, doneWrite_;
+  std::mutex mutex_;
+  std::int16_t failure_ = 0;
+  std::vector<SocketAddress> addresses_;
+};
 
 class NetworkPort final : public SerialPort {
  public:
-  NetworkPort(std::vector<SocketAddress> addresses, std::unique_ptr<LineProtocol> protocol)
-      : addresses_(std::move(addresses)), protocol_(std::move(protocol)) {
+  NetworkPort(std::string host, std::uint16_t port, std::unique_ptr<LineProtocol> protocol)
+      : host_(std::move(host)), port_(port), protocol_(std::move(protocol)) {
     // Until the connection stands and is set up, the device is not ready.
     buffers_.reset(ModemLines{false, false});
     background_.start([this] { run(); });
@@ -79,15 +123,18 @@ class NetworkPort final : public SerialPort {
 
  private:
   void run();
+  bool resolve();
   bool connect();
   bool waitUntilConnected(int fd);
   void exchange();
   bool receive();
   bool flush();
   void takeQueued(SendPacing& pacing);
-  void lose();
+  void lose(std::int16_t openFailure = failure::deviceTimeout);
 
   LineBuffers buffers_;
+  std::string host_;
+  std::uint16_t port_;
   std::vector<SocketAddress> addresses_;
   std::unique_ptr<LineProtocol> protocol_;
   FileDescriptor connection_;
@@ -108,9 +155,36 @@ std::size_t NetworkPort::heldByDevice() {
   return held;
 }
 
-void NetworkPort::lose() {
+void NetworkPort::lose(std::int16_t openFailure) {
   buffers_.dropQueued();
-  buffers_.markConnectionLost();
+  buffers_.markConnectionLost(openFailure);
+}
+
+bool NetworkPort::resolve() {
+  std::shared_ptr<NameLookup> lookup;
+  try {
+    lookup = std::make_shared<NameLookup>();
+    std::thread([lookup, host = host_, port = port_] { NameLookup::run(lookup, host, port); }).detach();
+  } catch (const Failure& failed) {
+    lose(failed.number());
+    return false;
+  } catch (...) {
+    lose(failure::outOfMemory);
+    return false;
+  }
+  for (;;) {
+    pollfd watched[2] = {{background_.wakeFd(), POLLIN, 0}, {lookup->doneFd(), POLLIN, 0}};
+    if (::poll(watched, 2, -1) < 0 && errno != EINTR) return false;
+    if (watched[0].revents & POLLIN) background_.takeWakeups();
+    if (background_.stopping()) return false;
+    if (watched[1].revents & POLLIN) break;
+  }
+  if (const std::int16_t failed = lookup->failure(); failed != 0) {
+    lose(failed);
+    return false;
+  }
+  addresses_ = lookup->addresses();
+  return true;
 }
 
 bool NetworkPort::waitUntilConnected(int fd) {
@@ -222,6 +296,7 @@ void NetworkPort::exchange() {
 }
 
 void NetworkPort::run() {
+  if (!resolve()) return;
   if (!connect()) {
     if (!background_.stopping()) lose();
     return;
@@ -253,10 +328,9 @@ void NetworkPort::close() {
 }  // namespace
 
 std::unique_ptr<SerialPort> NetworkPortFactory::openFirstSerialPort() {
-  std::vector<SocketAddress> addresses = resolve(host_, port_);
   std::unique_ptr<LineProtocol> protocol =
       protocol_ == Protocol::rfc2217 ? rfc2217Protocol(comPortAnswerWait) : rawTcpProtocol();
-  return std::make_unique<NetworkPort>(std::move(addresses), std::move(protocol));
+  return std::make_unique<NetworkPort>(host_, port_, std::move(protocol));
 }
 
 }  // namespace pagewerk
