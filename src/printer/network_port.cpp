@@ -1,26 +1,21 @@
 #include "printer/network_port.hpp"
 
 #include <linux/sockios.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "console/failure.hpp"
 #include "printer/line_protocol.hpp"
+#include "printer/name_lookup.hpp"
 #include "printer/port_background.hpp"
 #include "printer/send_pacing.hpp"
 
@@ -29,81 +24,6 @@ namespace pagewerk {
 namespace {
 
 using RealClock = std::chrono::steady_clock;
-
-struct SocketAddress {
-  int family = 0;
-  sockaddr_storage address{};
-  socklen_t length = 0;
-};
-
-std::int16_t lookupFailureNumber(int error) {
-  switch (error) {
-    case EAI_AGAIN: return failure::deviceTimeout;
-    case EAI_MEMORY: return failure::outOfMemory;
-    default: return failure::deviceUnavailable;
-  }
-}
-
-// A name lookup on a thread of its own: getaddrinfo cannot be broken off,
-// so a port closed in the meantime (time-out, break key) stops waiting for
-// it and the lookup ends by itself, holding its own share of the result.
-class NameLookup {
- public:
-  // Raises 67 when there is no pipe to say it is done.
-  NameLookup() {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) raiseFailure(failure::tooManyFiles);
-    doneRead_.reset(ends[0]);
-    doneWrite_.reset(ends[1]);
-  }
-  // Readable once the lookup is over.
-  int doneFd() const { return doneRead_.get(); }
-
-  // Runs on its own thread; the thread keeps the lookup alive.
-  static void run(const std::shared_ptr<NameLookup>& lookup, const std::string& host, std::uint16_t port) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    const int error = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-    std::vector<SocketAddress> addresses;
-    for (const addrinfo* entry = error == 0 ? found : nullptr; entry != nullptr; entry = entry->ai_next) {
-      if (entry->ai_addrlen > sizeof(sockaddr_storage)) continue;
-      SocketAddress address;
-      address.family = entry->ai_family;
-      std::memcpy(&address.address, entry->ai_addr, entry->ai_addrlen);
-      address.length = entry->ai_addrlen;
-      addresses.push_back(address);
-    }
-    if (found != nullptr) ::freeaddrinfo(found);
-    {
-      std::lock_guard lock(lookup->mutex_);
-      lookup->failure_ = error != 0 ? lookupFailureNumber(error)
-                         : addresses.empty() ? failure::deviceUnavailable
-                                             : 0;
-      lookup->addresses_ = std::move(addresses);
-    }
-    const char token = 1;
-    [[maybe_unused]] auto ignored = ::write(lookup->doneWrite_.get(), &token, 1);
-  }
-
-  // Once doneFd() is readable: 0 and the addresses, or the failure number.
-  std::int16_t failure() {
-    std::lock_guard lock(mutex_);
-    return failure_;
-  }
-  std::vector<SocketAddress> addresses() {
-    std::lock_guard lock(mutex_);
-    return addresses_;
-  }
-
- private:
-  FileDescriptor doneRead_, doneWrite_;
-  std::mutex mutex_;
-  std::int16_t failure_ = 0;
-  std::vector<SocketAddress> addresses_;
-};
 
 class NetworkPort final : public SerialPort {
  public:
@@ -163,8 +83,7 @@ void NetworkPort::lose(std::int16_t openFailure) {
 bool NetworkPort::resolve() {
   std::shared_ptr<NameLookup> lookup;
   try {
-    lookup = std::make_shared<NameLookup>();
-    std::thread([lookup, host = host_, port = port_] { NameLookup::run(lookup, host, port); }).detach();
+    lookup = NameLookup::start(host_, port_);
   } catch (const Failure& failed) {
     lose(failed.number());
     return false;
