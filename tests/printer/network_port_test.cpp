@@ -106,6 +106,46 @@ TEST(NetworkPort, Rfc2217DoublesByte255OutUndoublesItInAndKeepsCommandsOutOfTheD
   closeChannel(f.session, {2});
 }
 
+// A device server that takes the mask reports its port's lines: DSR off
+// holds the open, CTS off holds the sending, each until it comes on.
+TEST(NetworkPort, TheModemStateOfARfc2217ServerHoldsTheOpenAndTheSending) {
+  LoopbackPeer peer;
+  const std::string dsrOff = bytes({255, 250, 44, 107, 0x10, 255, 240});
+  const std::string ctsOff = bytes({255, 250, 44, 107, 0x20, 255, 240});
+  const std::string bothOn = bytes({255, 250, 44, 107, 0x30, 255, 240});
+  std::thread server([&] {
+    if (!peer.accept()) return;
+    peer.receive(offerBytes);
+    peer.send(serverAgrees);
+    peer.receive(settingsBytes);
+    // Every answer, then DSR off in place of the last report.
+    peer.send(serverAnswers.substr(0, serverAnswers.size() - bothOn.size()) + dsrOff);
+    std::this_thread::sleep_for(1500ms);
+    peer.send(bothOn);
+  });
+  NetworkLine f(Protocol::rfc2217, peer.port());
+  const auto start = std::chrono::steady_clock::now();
+  f.openLine();
+  server.join();
+  EXPECT_GE(f.secondsSince(start), 1.4) << "opened while DSR was off";
+
+  peer.send(ctsOff);
+  std::this_thread::sleep_for(200ms);
+  // The send waits for CTS; meanwhile the server sees nothing, then lets it go.
+  std::string early;
+  std::thread releaser([&] {
+    early = peer.receive(4, 500ms);
+    peer.send(bothOn);
+  });
+  const auto sending = std::chrono::steady_clock::now();
+  putText(f.session, 2, "held");
+  releaser.join();
+  EXPECT_GE(f.secondsSince(sending), 0.4) << "the send did not wait for CTS";
+  EXPECT_EQ(early, "") << "sent while CTS was off";
+  EXPECT_EQ(peer.receive(4), "held");
+  closeChannel(f.session, {2});
+}
+
 TEST(NetworkPort, ASilentRfc2217ServerCountsAsAPortWithoutModemLines) {
   LoopbackPeer peer;
   NetworkLine f(Protocol::rfc2217, peer.port());
