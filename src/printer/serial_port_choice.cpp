@@ -1,6 +1,6 @@
 #include "printer/serial_port_choice.hpp"
 
-#include "printer/network_port.hpp"
+#include "printer/network/network_port.hpp"
 #include "printer/termios_port.hpp"
 
 namespace pagewerk {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "printer/network_port.hpp"
+#include "printer/network/network_port.hpp"
 #include "printer/printer_messages.hpp"
 #include "real_line_fixture.hpp"
 #include "support/pdf_reading.hpp"

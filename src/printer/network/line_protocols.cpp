@@ -1,6 +1,6 @@
-#include "printer/line_protocol.hpp"
-#include "printer/rfc2217_negotiation.hpp"
-#include "printer/telnet_parser.hpp"
+#include "printer/network/line_protocol.hpp"
+#include "printer/network/rfc2217_negotiation.hpp"
+#include "printer/network/telnet_parser.hpp"
 
 namespace pagewerk {
 

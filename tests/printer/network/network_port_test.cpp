@@ -2,7 +2,7 @@
 // stream, the Telnet COM port line with its escaping, the open bounded and
 // broken off by the break key, a refused connection and a name that does
 // not resolve, and a connection that goes away in the middle of a job.
-#include "printer/network_port.hpp"
+#include "printer/network/network_port.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "console/files/channels.hpp"
-#include "real_line_fixture.hpp"
+#include "printer/real_line_fixture.hpp"
 #include "support/ending_of.hpp"
 #include "support/failure_of.hpp"
 #include "support/loopback_peer.hpp"

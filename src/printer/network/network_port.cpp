@@ -1,4 +1,4 @@
-#include "printer/network_port.hpp"
+#include "printer/network/network_port.hpp"
 
 #include <linux/sockios.h>
 #include <netinet/in.h>
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "console/failure.hpp"
-#include "printer/line_protocol.hpp"
-#include "printer/name_lookup.hpp"
+#include "printer/network/line_protocol.hpp"
+#include "printer/network/name_lookup.hpp"
 #include "printer/port_background.hpp"
 #include "printer/send_pacing.hpp"
 

@@ -1,4 +1,4 @@
-#include "printer/rfc2217_negotiation.hpp"
+#include "printer/network/rfc2217_negotiation.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "printer/name_lookup.hpp"
+#include "printer/network/name_lookup.hpp"
 
 #include <fcntl.h>
 #include <netdb.h>

@@ -1,6 +1,6 @@
 // The Telnet parser: what a server sends, split into data and commands,
 // whatever pieces the network delivers it in.
-#include "printer/telnet_parser.hpp"
+#include "printer/network/telnet_parser.hpp"
 
 #include <gtest/gtest.h>
 

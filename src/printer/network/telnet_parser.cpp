@@ -1,4 +1,4 @@
-#include "printer/telnet_parser.hpp"
+#include "printer/network/telnet_parser.hpp"
 
 namespace pagewerk {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "printer/line_buffers.hpp"
-#include "printer/telnet_parser.hpp"
+#include "printer/network/telnet_parser.hpp"
 
 namespace pagewerk {
 

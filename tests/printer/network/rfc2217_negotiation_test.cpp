@@ -1,7 +1,7 @@
 // The COM port set-up against the servers it meets: one that takes and
 // answers everything, ser2net in front of a pseudo-terminal (as recorded
 // from ser2net 4.3.11), a plain Telnet server, and one that stays silent.
-#include "printer/rfc2217_negotiation.hpp"
+#include "printer/network/rfc2217_negotiation.hpp"
 
 #include <gtest/gtest.h>
 
