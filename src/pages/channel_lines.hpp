@@ -20,17 +20,20 @@ class ChannelLineSource final : public LineSource {
  public:
   ChannelLineSource(Session& session, int channel);
   bool atEnd() override;
-  std::string_view readLine(std::string& room) override;
+  std::size_t readLines(std::span<std::string_view> lines, std::string& room) override;
 
  private:
   Session& session_;
   Channel& channel_;
 };
 
+// Lends the room of a channel that has some (a file), so that the stream
+// writes its lines straight into the channel's buffer.
 class ChannelLineSink : public LineSink {
  public:
   ChannelLineSink(Session& session, int channel) : session_(session), channel_(channel) {}
   void line(std::initializer_list<std::string_view> items) override;
+  LentRoom room(char* written, std::size_t size) override;
 
  private:
   Session& session_;

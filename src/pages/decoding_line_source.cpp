@@ -10,13 +10,23 @@ constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-std::string_view DecodingLineSource::readLine(std::string& room) {
-  std::string_view line = raw_.readLine(room);
-  if (firstLine_ && encoding_ == TextEncoding::utf8 && line.starts_with(utf8ByteOrderMark)) {
-    line.remove_prefix(utf8ByteOrderMark.size());
+std::size_t DecodingLineSource::readLines(std::span<std::string_view> lines, std::string& room) {
+  const std::size_t count = raw_.readLines(lines, room);
+  if (firstLine_ && encoding_ == TextEncoding::utf8 && lines[0].starts_with(utf8ByteOrderMark)) {
+    lines[0].remove_prefix(utf8ByteOrderMark.size());
   }
   firstLine_ = false;
-  return decoder_.decode(line, decoded_);
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < count; ++i) size += lines[i].size();
+  // The room only grows, so that a shorter run is not preceded by zeros
+  // filling its new size.
+  if (decoded_.size() < size) decoded_.resize(size);
+  char* into = decoded_.data();
+  for (std::size_t i = 0; i < count; ++i) {
+    lines[i] = decoder_.decode(lines[i], into);
+    if (lines[i].data() == into) into += lines[i].size();
+  }
+  return count;
 }
 
 }  // namespace pagewerk

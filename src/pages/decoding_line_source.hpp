@@ -4,6 +4,7 @@
 // everything after reading (line preparation, the cuts at form feeds, the
 // echo) works on one code per character.
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,10 @@ class DecodingLineSource final : public LineSource {
  public:
   DecodingLineSource(LineSource& raw, TextEncoding encoding) : raw_(raw), encoding_(encoding), decoder_(encoding) {}
   bool atEnd() override { return raw_.atEnd(); }
-  std::string_view readLine(std::string& room) override;
+  // Each line of the run that needs decoding is decoded into a part of a
+  // room of its own, sized for the whole run (a line never grows), so that
+  // all the views of the run hold.
+  std::size_t readLines(std::span<std::string_view> lines, std::string& room) override;
 
  private:
   LineSource& raw_;

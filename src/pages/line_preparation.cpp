@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "console/byte_search.hpp"
@@ -14,79 +15,91 @@ constexpr char backslash = '\\';
 constexpr char tab = '\t';
 constexpr char formFeed = '\f';
 constexpr std::size_t tabBlanks = static_cast<std::size_t>(tabWidth);
+static_assert(tabBlanks == 8, "a byte's prepared form is one word of eight bytes");
 
-// Calls noted for each byte that preparation changes, and for each form feed,
-// which it leaves but notes.
-template <class Noted>
-void forEachNoted(std::string_view text, Noted&& noted) {
-  forEachOf<backslash, '(', ')', tab, formFeed>(text.data(), text.data() + text.size(), noted);
-}
-constexpr bool changed(char byte) { return byte == backslash || byte == '(' || byte == ')' || byte == tab; }
-
-// Where the changed bytes of a line stand, found in one forward search and
-// used for the fill from the back. A line with more of them than are kept is
-// filled byte by byte from its first one.
-constexpr std::size_t keptPositions = 64;
-
-struct ChangedBytes {
-  std::array<std::size_t, keptPositions> positions;
-  std::size_t found = 0;
-  std::size_t growth = 0;  // one byte per escape, seven per tab
-  bool formFeed = false;
+// What each byte becomes, as eight bytes of which the first `advance` count:
+// itself, a backslash and itself, or a tab's blanks. Writing all eight and
+// moving on by the count prepares a byte without a branch on what it is, so
+// a run dense with bytes to change costs the same for any mix of them.
+struct ByteForms {
+  std::array<std::array<char, 8>, 256> bytes{};
+  std::array<std::uint8_t, 256> advance{};
 };
 
-ChangedBytes findChanged(std::string_view text) {
-  ChangedBytes changes;
-  const char* const begin = text.data();
-  forEachNoted(text, [&](const char* at) {
-    if (*at == formFeed) {
-      changes.formFeed = true;
-      return;
-    }
-    if (changes.found < keptPositions) changes.positions[changes.found] = static_cast<std::size_t>(at - begin);
-    ++changes.found;
-    changes.growth += *at == tab ? tabBlanks - 1 : 1;
-  });
-  return changes;
-}
-
-// Writes the prepared form of the size bytes at source to target (which
-// does not overlap it), from the back, run by run between the changed bytes.
-void fillPrepared(const char* source, std::size_t size, char* target, const ChangedBytes& changes) {
-  std::size_t from = size;
-  std::size_t to = size + changes.growth;
-  const auto putChanged = [&](char byte) {
-    if (byte == tab) {
-      to -= tabBlanks;
-      std::memset(target + to, ' ', tabBlanks);
+constexpr ByteForms makeByteForms() {
+  ByteForms forms;
+  for (int value = 0; value < 256; ++value) {
+    const char byte = static_cast<char>(value);
+    auto& form = forms.bytes[static_cast<std::size_t>(value)];
+    auto& advance = forms.advance[static_cast<std::size_t>(value)];
+    if (byte == backslash || byte == '(' || byte == ')') {
+      form[0] = backslash;
+      form[1] = byte;
+      advance = 2;
+    } else if (byte == tab) {
+      form.fill(' ');
+      advance = static_cast<std::uint8_t>(tabBlanks);
     } else {
-      to -= 2;
-      target[to + 1] = byte;
-      target[to] = backslash;
-    }
-  };
-  const std::size_t first = changes.found > 0 ? changes.positions[0] : size;
-  if (changes.found > keptPositions) {
-    while (from > first) {
-      const char byte = source[--from];
-      if (changed(byte)) {
-        putChanged(byte);
-      } else {
-        target[--to] = byte;
-      }
-    }
-  } else {
-    for (std::size_t kept = changes.found; kept > 0;) {
-      const std::size_t at = changes.positions[--kept];
-      const std::size_t run = from - at - 1;
-      to -= run;
-      std::memcpy(target + to, source + at + 1, run);
-      putChanged(source[at]);
-      from = at;
+      form[0] = byte;
+      advance = 1;
     }
   }
-  std::memcpy(target, source, first);
+  return forms;
 }
+
+constexpr ByteForms byteForms = makeByteForms();
+
+char* putForm(char byte, char* target) {
+  const auto value = static_cast<unsigned char>(byte);
+  std::memcpy(target, byteForms.bytes[value].data(), 8);
+  return target + byteForms.advance[value];
+}
+
+// The bytes from `from` to end, none of them a form feed. Each byte's word
+// ends at most eight bytes past where the byte's form starts, which is within
+// the eight bytes of room that the byte has.
+char* putForms(const char* from, const char* end, char* target) {
+  for (; from < end; ++from) target = putForm(*from, target);
+  return target;
+}
+
+#if defined(__SSE2__)
+
+constexpr std::size_t block = searchBlockBytes;
+
+unsigned changedIn(const char* bytes) { return soughtInBlock<backslash, '(', ')', tab, formFeed>(bytes); }
+
+// A piece shorter than a block, read without looking past its end: two
+// moves that may overlap (or three bytes) bring all of its bytes into one
+// block, whose look tells whether any of them changes; when none does, the
+// same moves write it. Returns null when some byte changes.
+char* copyUnchangedShort(const char* from, std::size_t size, char* target) {
+  std::array<char, block> bytes{};
+  if (size >= 8) {
+    std::memcpy(bytes.data(), from, 8);
+    std::memcpy(bytes.data() + 8, from + size - 8, 8);
+    if (changedIn(bytes.data()) != 0) return nullptr;
+    std::memcpy(target, from, 8);
+    std::memcpy(target + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(bytes.data(), from, 4);
+    std::memcpy(bytes.data() + 4, from + size - 4, 4);
+    if (changedIn(bytes.data()) != 0) return nullptr;
+    std::memcpy(target, from, 4);
+    std::memcpy(target + size - 4, from + size - 4, 4);
+  } else if (size > 0) {
+    bytes[0] = from[0];
+    bytes[1] = from[size / 2];
+    bytes[2] = from[size - 1];
+    if (changedIn(bytes.data()) != 0) return nullptr;
+    target[0] = from[0];
+    target[size / 2] = from[size / 2];
+    target[size - 1] = from[size - 1];
+  }
+  return target + size;
+}
+
+#endif
 
 }  // namespace
 
@@ -125,18 +138,46 @@ void expandTabs(std::string& text, int count) {
 }
 
 // Gives the same bytes as the three escapes and the tab step applied one
-// after the other: most lines hold none of the four bytes and are handed back
-// as they are after one search; the rest are filled into room at their
-// prepared size.
-PreparedLine prepareLine(std::string_view text, std::string& room) {
-  const ChangedBytes changes = findChanged(text);
-  if (changes.found == 0) return {text, changes.formFeed};
-  // The room only grows, so that a line shorter than the last one is not
-  // preceded by the string filling its new size with zeros.
-  const std::size_t size = text.size() + changes.growth;
-  if (room.size() < size) room.resize(size);
-  fillPrepared(text.data(), text.size(), room.data(), changes);
-  return {std::string_view(room).substr(0, size), changes.formFeed};
+// after the other, forward and a block at a time: a block with none of the
+// four bytes (most of them) is copied whole; one with any is prepared byte
+// by byte from the table, so there is no limit on how many a line holds.
+PreparedPiece preparePiece(const char* from, const char* end, char* target) {
+#if defined(__SSE2__)
+  const auto size = static_cast<std::size_t>(end - from);
+  if (size < block) {
+    if (char* const copied = copyUnchangedShort(from, size, target)) return {end, copied};
+  } else {
+    for (; static_cast<std::size_t>(end - from) > block; from += block) {
+      const unsigned changed = changedIn(from);
+      if (changed == 0) {
+        std::memcpy(target, from, block);
+        target += block;
+        continue;
+      }
+      const unsigned feeds = soughtInBlock<formFeed>(from);
+      if (feeds != 0) {
+        const char* const feed = from + std::countr_zero(feeds);
+        return {feed, putForms(from, feed, target)};
+      }
+      target = putForms(from, from + block, target);
+    }
+    // The rest, one to sixteen bytes, through the last block of the piece.
+    // When none of its bytes changes, the bytes before the rest did not
+    // change either and were copied as they are, so the block's move writes
+    // them again as they stand.
+    const std::size_t rest = static_cast<std::size_t>(end - from);
+    const char* const last = end - block;
+    if (changedIn(last) == 0) {
+      std::memcpy(target - (block - rest), last, block);
+      return {end, target + rest};
+    }
+  }
+#endif
+  for (; from < end; ++from) {
+    if (*from == formFeed) return {from, target};
+    target = putForm(*from, target);
+  }
+  return {end, target};
 }
 
 }  // namespace pagewerk

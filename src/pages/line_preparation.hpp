@@ -3,6 +3,7 @@
 // parentheses get a backslash in front, and tabs become blanks, since Courier
 // on the printer knows no tab stops.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,19 +15,23 @@ inline constexpr int tabWidth = 8;
 void escapeChar(std::string& text, std::string_view ch);
 // Replaces every TAB in text by exactly count blanks, wherever it stands.
 void expandTabs(std::string& text, int count);
-// A line as the page stream takes it: prepared, and whether it holds a form
-// feed, where the stream cuts it. The search for the changed bytes notes the
-// form feeds on the way, so that the stream need not look at the line again.
-struct PreparedLine {
-  std::string_view text;
-  bool holdsFormFeed;
+
+// The fixed preparation of a line as read (backslashes, then parentheses,
+// then tabs), applied to the piece of it that one line slot shows: the bytes
+// up to the first form feed, where the page stream cuts the line. Form feeds
+// pass preparation unchanged, so cutting the line as read and preparing each
+// piece gives the pieces of the prepared line.
+struct PreparedPiece {
+  const char* rest;  // the form feed that ended the piece, or the end
+  char* end;         // just past the prepared bytes written
 };
-// The fixed preparation of a line as read: backslashes first, so that the
-// backslashes put before parentheses are not doubled, then parentheses, then
-// tabs. A line that does not change is not copied: text itself when none of
-// its bytes changes, otherwise its prepared form at the start of room (whose
-// space is reused from line to line, so room may hold more bytes than the
-// view). text must not lie in room.
-PreparedLine prepareLine(std::string_view text, std::string& room);
+// The room preparePiece needs for size bytes: every byte may become a tab's
+// eight blanks, and the fill writes whole blocks within that room.
+constexpr std::size_t preparedRoom(std::size_t size) { return size * static_cast<std::size_t>(tabWidth); }
+// Writes the prepared form of the bytes from `from` up to the first form
+// feed or end at target, which has preparedRoom(end - from) bytes of room
+// and does not overlap them. The bytes of the room past the returned end
+// may have been written too.
+PreparedPiece preparePiece(const char* from, const char* end, char* target);
 
 }  // namespace pagewerk

@@ -4,7 +4,9 @@
 // a sink of its own that also echoes each text line and watches the printer,
 // so that there is one page stream for both.
 
+#include <cstddef>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,10 +17,19 @@ class LineSource {
   virtual ~LineSource() = default;
   // True when no more bytes can be read; tested before every read.
   virtual bool atEnd() = 0;
-  // The next text line as read, without its line end: seen in the source's
-  // own buffer, or put in room, a string the stream keeps from line to line.
-  // The view lasts until the next call on the source.
-  virtual std::string_view readLine(std::string& room) = 0;
+  // The next text lines as read, without their line ends: at least one and
+  // at most lines.size(), each seen in the source's own buffer or put in
+  // room, a string the stream keeps from call to call. Returns how many.
+  // The views last until the next call on the source. Handing out many
+  // lines at a time saves the calls per line on a long run of short lines.
+  virtual std::size_t readLines(std::span<std::string_view> lines, std::string& room) = 0;
+};
+
+// Room that a sink lends in its own buffer: the stream writes its lines'
+// bytes there itself, each line ended by lineEnd (13 10, 13 or 10).
+struct LentRoom {
+  std::span<char> bytes;
+  std::string_view lineEnd;
 };
 
 class LineSink {
@@ -32,6 +43,18 @@ class LineSink {
   virtual void textLineWritten(std::string_view piece) { (void)piece; }
   // After the " showpage" line of a page that the layout ended.
   virtual void pageEnded() {}
+
+  // A sink may lend room instead of taking lines one by one: then the stream
+  // writes every line there, and neither line() nor the two calls above are
+  // made. Each call takes the bytes of the room lent last, from its start up
+  // to written, as written lines (none on the first call, when written is
+  // null), and lends room for at least size bytes. A sink that lends no
+  // room gives an empty one (the default); it is asked once.
+  virtual LentRoom room(char* written, std::size_t size) {
+    (void)written;
+    (void)size;
+    return {};
+  }
 };
 
 }  // namespace pagewerk

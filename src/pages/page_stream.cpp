@@ -1,13 +1,14 @@
 #include "pages/page_stream.hpp"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "console/print_item_text.hpp"
 #include "pages/decoding_line_source.hpp"
-#include "pages/line_preparation.hpp"
 #include "pages/reencoded_courier.hpp"
+#include "pages/stream_output.hpp"
 
 namespace pagewerk {
 
@@ -15,22 +16,47 @@ namespace {
 
 constexpr std::int16_t firstColumnX = 18;
 constexpr std::int16_t secondColumnX = 380;
-constexpr char formFeed = '\f';
 
 // Style values are 16-bit and arrive unchecked: the arithmetic on them wraps
 // the way the 16-bit values do, and never reports an overflow.
 std::int16_t wrapped(int value) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(value)); }
 
-enum class StreamStep { prologue, pageStart, columnStart, lineStep, columnEnd, pageEnd, streamEnd, close };
+// The slots a column holds from a row on, the one that ends it included:
+// rowY falls by ySize a slot and the column ends at the first slot that
+// leaves it at or below lastRowY. The rows repeat within 65536 slots, so a
+// column that has not ended by then ends only at a form feed.
+constexpr std::uint64_t endless = UINT64_MAX;
+std::uint64_t slotsFrom(std::int16_t rowY, const PrintStyle& style) {
+  for (std::uint64_t slots = 1; slots <= 65536; ++slots) {
+    rowY = wrapped(rowY - style.ySize);
+    if (rowY <= style.lastRowY) return slots;
+  }
+  return endless;
+}
 
+enum class StreamStep { prologue, pageStart, columnStart, lineSteps, columnEnd, pageEnd, streamEnd, close };
+
+// Lines asked of the source at a time.
+constexpr std::size_t linesPerRead = 1024;
+
+template <class Output>
 class PageStream {
  public:
-  PageStream(const PrintStyle& style, LineSource& input, LineSink& output, bool reencoded)
-      : style_(style), input_(input), output_(output), reencoded_(reencoded) {}
+  PageStream(const PrintStyle& style, LineSource& input, Output& output, bool reencoded)
+      : style_(style),
+        input_(input),
+        output_(output),
+        reencoded_(reencoded),
+        columnStarts_{columnStartText(firstColumnX), columnStartText(secondColumnX)},
+        slotsFromFirstRow_(slotsFrom(style.firstRowY, style)),
+        slotsAfterFormFeed_(slotsFrom(style.lastRowY, style)) {}
 
   void run() {
     StreamStep step = StreamStep::prologue;
     while (step != StreamStep::close) step = perform(step);
+    typename Output::Cursor cursor = output_.cursor();
+    output_.settle(cursor);
+    output_.keep(cursor);
   }
 
  private:
@@ -39,7 +65,7 @@ class PageStream {
       case StreamStep::prologue: return prologue();
       case StreamStep::pageStart: return pageStart();
       case StreamStep::columnStart: return columnStart();
-      case StreamStep::lineStep: return lineStep();
+      case StreamStep::lineSteps: return lineSteps();
       case StreamStep::columnEnd: return columnEnd();
       case StreamStep::pageEnd: return pageEnd();
       case StreamStep::streamEnd: return streamEnd();
@@ -48,8 +74,14 @@ class PageStream {
     return StreamStep::close;
   }
 
+  std::string columnStartText(std::int16_t columnX) const {
+    return numberItemText(columnX) + " " + numberItemText(style_.firstRowY) + " moveto ";
+  }
+
   StreamStep prologue() {
-    if (reencoded_) defineReencodedCourier(output_);
+    if (reencoded_) {
+      for (const std::string& line : reencodedCourierDefinition()) output_.line({line});
+    }
     output_.line({reencoded_ ? reencodedCourierName : "/Courier", " findfont [", numberItemText(style_.xSize), "0 0",
                   numberItemText(style_.ySize), "0 0] makefont setfont "});
     output_.line({"/showline { gsave show grestore 0 ", numberItemText(wrapped(-style_.ySize)),
@@ -65,32 +97,51 @@ class PageStream {
   }
 
   StreamStep columnStart() {
-    rowY_ = style_.firstRowY;
-    output_.line({numberItemText(columnX_), " ", numberItemText(style_.firstRowY), " moveto "});
-    return StreamStep::lineStep;
+    slotsLeft_ = slotsFromFirstRow_;
+    output_.line({columnStarts_[columnX_ == firstColumnX ? 0 : 1]});
+    return StreamStep::lineSteps;
   }
 
-  StreamStep lineStep() {
-    if (inputDone()) return StreamStep::streamEnd;
-    if (carriedEmpty()) {
-      const PreparedLine prepared = prepareLine(input_.readLine(readRoom_), preparedRoom_);
-      carried_ = prepared.text;
-      carriedFormFeed_ = prepared.holdsFormFeed;
+  // The Line step, slot after slot until the column or the input ends. What
+  // it changes is held in locals meanwhile, which the bytes it writes cannot
+  // reach (see RoomCursor).
+  StreamStep lineSteps() {
+    typename Output::Cursor cursor = output_.cursor();
+    const char* from = carried_.data();
+    const char* end = from + carried_.size();
+    const std::string_view* line = lines_.data() + nextLine_;
+    const std::string_view* lastLine = lines_.data() + lineCount_;
+    std::uint64_t slotsLeft = slotsLeft_;
+    StreamStep next = StreamStep::columnEnd;
+    for (;;) {
+      if (from == end) {
+        if (line == lastLine) {
+          if (!readLines(cursor)) {
+            next = StreamStep::streamEnd;
+            break;
+          }
+          line = lines_.data();
+          lastLine = line + lineCount_;
+        }
+        from = line->data();
+        end = from + line->size();
+        ++line;
+      }
+      const char* const rest = output_.textLine(cursor, from, end);
+      if (rest != end) {
+        // Cut at the form feed: what follows it fills the next slot.
+        from = rest + 1;
+        slotsLeft = slotsAfterFormFeed_;
+      } else {
+        from = end;
+      }
+      if (--slotsLeft == 0) break;
     }
-    const std::size_t feed = carriedFormFeed_ ? carried_.find(formFeed) : std::string_view::npos;
-    std::string_view pieceText;
-    if (feed != std::string_view::npos) {
-      pieceText = carried_.substr(0, feed);
-      carried_.remove_prefix(feed + 1);
-      rowY_ = style_.lastRowY;
-    } else {
-      pieceText = carried_;
-      carried_ = {};
-    }
-    output_.line({"(", pieceText, ") showline "});
-    output_.textLineWritten(pieceText);
-    rowY_ = wrapped(rowY_ - style_.ySize);
-    return rowY_ > style_.lastRowY ? StreamStep::lineStep : StreamStep::columnEnd;
+    output_.keep(cursor);
+    carried_ = std::string_view(from, static_cast<std::size_t>(end - from));
+    nextLine_ = static_cast<std::size_t>(line - lines_.data());
+    slotsLeft_ = slotsLeft;
+    return next;
   }
 
   StreamStep columnEnd() {
@@ -112,34 +163,72 @@ class PageStream {
     return StreamStep::close;
   }
 
-  // What is left of the current line, seen where it lies: in the source's
-  // buffer or in one of the two rooms, which are reused from line to line. A
-  // line with many form feeds is cut into pieces without moving its bytes,
-  // and the source is not called while a piece is left, so the view holds.
-  bool carriedEmpty() const { return carried_.empty(); }
-  bool inputDone() { return carriedEmpty() && input_.atEnd(); }
+  // What is left of the current line (as read: a piece is prepared as it is
+  // written) and of the lines read with it are views into the source's
+  // buffer or the read room, and the source is not called while any is
+  // left, so the views hold. Whatever the stream wrote is handed on before
+  // the source is asked, since asking may end the program.
+  bool inputDone() {
+    if (!carried_.empty() || nextLine_ != lineCount_) return false;
+    typename Output::Cursor cursor = output_.cursor();
+    const bool done = sourceAtEnd(cursor);
+    output_.keep(cursor);
+    return done;
+  }
+  bool sourceAtEnd(typename Output::Cursor& cursor) {
+    output_.settle(cursor);
+    return input_.atEnd();
+  }
+  bool readLines(typename Output::Cursor& cursor) {
+    if (sourceAtEnd(cursor)) return false;
+    lineCount_ = input_.readLines(lines_, readRoom_);
+    nextLine_ = 0;
+    return true;
+  }
 
   const PrintStyle& style_;
   LineSource& input_;
-  LineSink& output_;
+  Output& output_;
   bool reencoded_;
+  const std::array<std::string, 2> columnStarts_;
   std::string readRoom_;
-  std::string preparedRoom_;
+  std::array<std::string_view, linesPerRead> lines_;
+  std::size_t lineCount_ = 0;
+  std::size_t nextLine_ = 0;
   std::string_view carried_;
-  bool carriedFormFeed_ = false;
   std::int16_t columnX_ = firstColumnX;
-  std::int16_t rowY_ = 0;
+  // rowY itself is not kept: all it decides is where a column ends, and
+  // from a given row that is always the same number of slots on, so the
+  // stream counts slots down from the two rows a run of slots starts at.
+  const std::uint64_t slotsFromFirstRow_;
+  const std::uint64_t slotsAfterFormFeed_;
+  std::uint64_t slotsLeft_ = 0;
 };
+
+}  // namespace
+
+namespace {
+
+void writeTo(const PrintStyle& style, LineSource& input, LineSink& output, bool reencoded) {
+  const LentRoom room = output.room(nullptr, 1);
+  if (room.bytes.empty()) {
+    LineByLineOutput lines(output);
+    PageStream(style, input, lines, reencoded).run();
+  } else {
+    LentRoomOutput lent(output, room);
+    PageStream(style, input, lent, reencoded).run();
+  }
+}
 
 }  // namespace
 
 void writePageStream(const PrintStyle& style, LineSource& input, LineSink& output, TextEncoding encoding) {
   if (encoding == TextEncoding::bytes) {
-    PageStream(style, input, output, false).run();
+    writeTo(style, input, output, false);
     return;
   }
   DecodingLineSource decoded(input, encoding);
-  PageStream(style, decoded, output, true).run();
+  writeTo(style, decoded, output, true);
 }
 
 }  // namespace pagewerk

@@ -12,11 +12,11 @@ namespace {
 constexpr std::size_t namesLineWidth = 72;
 
 // The encoding's 256 names, a run of undefined codes as one repeat.
-void writeEncodingNames(LineSink& output) {
+void writeEncodingNames(std::vector<std::string>& output) {
   std::string line;
   const auto put = [&](const std::string& item) {
     if (!line.empty() && line.size() + 1 + item.size() > namesLineWidth) {
-      output.line({line});
+      output.push_back(line);
       line.clear();
     }
     line += ' ';
@@ -34,7 +34,7 @@ void writeEncodingNames(LineSink& output) {
     put(run == 1 ? "/.notdef" : std::to_string(run) + " { /.notdef } repeat");
     code += run;
   }
-  if (!line.empty()) output.line({line});
+  if (!line.empty()) output.push_back(line);
 }
 
 }  // namespace
@@ -43,15 +43,18 @@ void writeEncodingNames(LineSink& output) {
 // one of its own), with the vector as its encoding. A printer whose Courier
 // lacks a glyph of the vector (the euro sign came late to some) gets the
 // question mark in its place instead of an empty space.
-void defineReencodedCourier(LineSink& output) {
-  output.line({"/Courier findfont dup length dict begin"});
-  output.line({" { 1 index /FID ne { def } { pop pop } ifelse } forall"});
-  output.line({" /Encoding ["});
+std::vector<std::string> reencodedCourierDefinition() {
+  std::vector<std::string> output = {
+      "/Courier findfont dup length dict begin",
+      " { 1 index /FID ne { def } { pop pop } ifelse } forall",
+      " /Encoding [",
+  };
   writeEncodingNames(output);
-  output.line({" ] def"});
-  output.line({" currentdict /CharStrings known { /Encoding [ Encoding"});
-  output.line({"  { CharStrings 1 index known not { pop /question } if } forall ] def } if"});
-  output.line({" currentdict end ", reencodedCourierName, " exch definefont pop"});
+  output.push_back(" ] def");
+  output.push_back(" currentdict /CharStrings known { /Encoding [ Encoding");
+  output.push_back("  { CharStrings 1 index known not { pop /question } if } forall ] def } if");
+  output.push_back(" currentdict end " + std::string(reencodedCourierName) + " exch definefont pop");
+  return output;
 }
 
 }  // namespace pagewerk

@@ -4,17 +4,17 @@
 // stream. Only PostScript level 1 operators, so that the oldest printers take
 // it, and no font is sent: every printer has Courier and its glyphs.
 
+#include <string>
 #include <string_view>
-
-#include "pages/line_sink.hpp"
+#include <vector>
 
 namespace pagewerk {
 
 // The name the definition gives the font, as the prologue selects it.
 inline constexpr std::string_view reencodedCourierName = "/Courier-Latin";
 
-// Writes the lines that define the font, none of them longer than a line
-// of a PostScript file should be.
-void defineReencodedCourier(LineSink& output);
+// The lines that define the font, none of them longer than a line of a
+// PostScript file should be.
+std::vector<std::string> reencodedCourierDefinition();
 
 }  // namespace pagewerk

@@ -116,9 +116,17 @@ std::string_view TextDecoder::decode(std::string_view line, std::string& room) c
   // A line never grows: one code per byte at most. The room only grows, so
   // that a shorter line is not preceded by zeros filling its new size.
   if (room.size() < line.size()) room.resize(line.size());
+  return decodeInto(line, room.data());
+}
+
+std::string_view TextDecoder::decode(std::string_view line, char* room) const {
+  if (encoding_ == TextEncoding::bytes || plainLine(line)) return line;
+  return decodeInto(line, room);
+}
+
+std::string_view TextDecoder::decodeInto(std::string_view line, char* first) const {
   const auto* from = reinterpret_cast<const unsigned char*>(line.data());
   const auto* const end = from + line.size();
-  char* const first = room.data();
   char* to = first;
   if (encoding_ != TextEncoding::utf8) {
     for (; from < end; ++from) *to++ = static_cast<char>(byteCodes_[*from]);

@@ -27,8 +27,13 @@ class TextDecoder {
   // of room (reused from line to line, so it may hold more than the view).
   // With TextEncoding::bytes every line is handed back as it is.
   std::string_view decode(std::string_view line, std::string& room) const;
+  // The same, a line that needs decoding written at room, which has
+  // line.size() bytes.
+  std::string_view decode(std::string_view line, char* room) const;
 
  private:
+  std::string_view decodeInto(std::string_view line, char* first) const;
+
   TextEncoding encoding_;
   // The code of each single byte; in UTF-8 only its ASCII half is used.
   std::array<std::uint8_t, 256> byteCodes_{};

@@ -22,4 +22,6 @@ void PrinterLineSink::textLineWritten(std::string_view piece) {
 // No look at the printer here: the next text line's look comes soon enough.
 void PrinterLineSink::pageEnded() { echoPageEnd(session_); }
 
+LentRoom PrinterLineSink::room(char* written, std::size_t size) { return LineSink::room(written, size); }
+
 }  // namespace pagewerk

@@ -15,6 +15,8 @@ class PrinterLineSink final : public ChannelLineSink {
   PrinterLineSink(Session& session, int channel) : ChannelLineSink(session, channel), session_(session) {}
   void textLineWritten(std::string_view piece) override;
   void pageEnded() override;
+  // None: the user sees every line as it goes.
+  LentRoom room(char* written, std::size_t size) override;
 
  private:
   Session& session_;

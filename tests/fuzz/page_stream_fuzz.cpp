@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,21 +25,26 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
+// Hands out the lines in runs of one to four, the first of each run through
+// the room.
 class Lines final : public LineSource {
  public:
   explicit Lines(const std::vector<std::string>& lines) : lines_(lines) {}
   bool atEnd() override { return next_ == lines_.size(); }
-  std::string_view readLine(std::string& room) override {
+  std::size_t readLines(std::span<std::string_view> lines, std::string& room) override {
     check(!atEnd());
-    const std::string& line = lines_[next_++];
-    if (next_ % 2 == 0) return line;
-    room = line;
-    return room;
+    const std::size_t count = std::min({lines.size(), lines_.size() - next_, 1 + calls_++ % 4});
+    room = lines_[next_];
+    lines[0] = room;
+    for (std::size_t i = 1; i < count; ++i) lines[i] = lines_[next_ + i];
+    next_ += count;
+    return count;
   }
 
  private:
   const std::vector<std::string>& lines_;
   std::size_t next_ = 0;
+  std::size_t calls_ = 0;
 };
 
 class Recorder final : public LineSink {
@@ -54,6 +60,43 @@ class Recorder final : public LineSink {
   std::vector<std::string> pieces;
   int pagesEnded = 0;
 };
+
+// Lends rooms of changing size, filled with a byte no stream writes.
+class Lender final : public LineSink {
+ public:
+  void line(std::initializer_list<std::string_view>) override { check(false); }
+  LentRoom room(char* written, std::size_t size) override {
+    if (written != nullptr) {
+      check(written >= room_.data() && written <= room_.data() + room_.size());
+      bytes.append(room_.data(), written);
+    }
+    room_.assign(size + calls_++ % 5, '\xEE');
+    return {room_, "\r\n"};
+  }
+  std::string bytes;
+
+ private:
+  std::string room_;
+  std::size_t calls_ = 0;
+};
+
+// The fast preparation of a whole line: the pieces between its form feeds.
+std::string preparedPieceByPiece(std::string_view line) {
+  std::string room(preparedRoom(line.size()), '\xEE');
+  const char* from = line.data();
+  const char* const end = from + line.size();
+  char* to = room.data();
+  for (;;) {
+    const PreparedPiece piece = preparePiece(from, end, to);
+    check(piece.rest == std::find(from, end, '\f'));
+    to = piece.end;
+    if (piece.rest == end) break;
+    *to++ = '\f';
+    from = piece.rest + 1;
+  }
+  room.resize(static_cast<std::size_t>(to - room.data()));
+  return room;
+}
 
 // The preparation as its definition states it: one insertion at a time,
 // searching on past the byte just escaped; tabs replaced from the start again.
@@ -149,8 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (end == std::string_view::npos) end = text.size();
     const std::string line(text.substr(from, end - from));
     lines.push_back(line);
-    std::string room;
-    check(prepareLine(line, room).text == preparedStepByStep(line));
+    check(preparedPieceByPiece(line) == preparedStepByStep(line));
     std::string widened = line;
     expandTabs(widened, tabWidth);
     for (std::size_t start = 0;;) {
@@ -170,6 +212,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Recorder output;
   writePageStream(style, input, output);
   check(input.atEnd());
+  // The same stream written into lent room.
+  Lines lentInput(lines);
+  Lender lent;
+  writePageStream(style, lentInput, lent);
+  check(lentInput.atEnd());
+  std::string bytes;
+  for (const std::string& line : output.lines) bytes += line + "\r\n";
+  check(lent.bytes == bytes);
 
   std::vector<char> kinds;
   std::size_t textLines = 0;

@@ -1,12 +1,16 @@
 // The reading rules over random bytes, delivered in random pieces: every line
 // comes from the bytes before the first 26, holds no byte 0, no byte 26 and
 // no carriage return or line feed, the lines together are never longer than
-// those bytes, and once at the end the reader stays there. The same bytes in other pieces give the same lines.
+// those bytes, and once at the end the reader stays there. The same bytes in
+// other pieces give the same lines, and so do runs of lines read at a time.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "console/failure.hpp"
 #include "console/files/text_reading.hpp"
@@ -52,15 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TextReader viewed(viewedSource);
   std::string room;
   std::size_t delivered = 0;
-  std::size_t lines = 0;
+  std::vector<std::string> lines;
   while (!reader.atEnd()) {
     const std::string line(reader.viewLine(readRoom));
+    lines.push_back(line);
     check(line.find('\0') == std::string::npos);
     check(line.find('\x1A') == std::string::npos);
     check(line.find_first_of("\r\n") == std::string::npos);
     delivered += line.size();
     check(delivered <= readable);
-    check(++lines <= readable);  // every line uses up at least one byte
+    check(lines.size() <= readable);  // every line uses up at least one byte
     check(!viewed.atEnd());
     check(viewed.viewLine(room) == line);
   }
@@ -73,5 +78,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     refused = failed.number() == failure::inputPastEnd;
   }
   check(refused);
+
+  // The same bytes read runs of lines at a time, runs of changing length:
+  // every view of a run holds until the next call.
+  PieceSource runSource(bytes, piece);
+  TextReader runReader(runSource);
+  std::string runRoom;
+  std::array<std::string_view, 7> run;
+  std::vector<std::string> runLines;
+  for (std::size_t calls = 0; !runReader.atEnd(); ++calls) {
+    const std::size_t most = 1 + calls % run.size();
+    const std::size_t count = runReader.viewLines(std::span(run).first(most), runRoom);
+    check(count >= 1 && count <= most);
+    for (std::size_t i = 0; i < count; ++i) runLines.emplace_back(run[i]);
+  }
+  check(runLines == lines);
   return 0;
 }

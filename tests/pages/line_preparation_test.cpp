@@ -2,15 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace pagewerk {
 namespace {
 
+// The whole line prepared piece by piece, as the page stream prepares the
+// pieces between its form feeds, into room that first holds other bytes.
 std::string prepared(const std::string& text) {
-  std::string room;
-  return std::string(prepareLine(text, room).text);
+  std::string room(preparedRoom(text.size()), '\xEE');
+  const char* from = text.data();
+  const char* const end = from + text.size();
+  char* to = room.data();
+  for (;;) {
+    const PreparedPiece piece = preparePiece(from, end, to);
+    to = piece.end;
+    if (piece.rest == end) break;
+    EXPECT_EQ(*piece.rest, '\f');
+    *to++ = '\f';
+    from = piece.rest + 1;
+  }
+  room.resize(static_cast<std::size_t>(to - room.data()));
+  return room;
 }
 
 // The step-by-step definitions, one insertion or replacement at a time, that
@@ -71,24 +86,31 @@ TEST(LinePreparation, PrepareLineIsTheThreeEscapesThenTheTabs) {
   }
 }
 
-// Lines with more changed bytes than the fill keeps positions for, and the
-// form with room of its own, which must give the same bytes whatever the room
-// held, and tell the form feeds that preparation leaves in place.
-TEST(LinePreparation, LongLinesAndTheAppendingFormAgree) {
-  std::vector<std::string> lines = {"", "plain", "(\\t)", "page\fbreak", "\f(\f)"};
+// Every length around the blocks of the fill, with the bytes that change in
+// every position and in runs, and pieces that stop at a form feed: the
+// pieces agree with the definition, and a piece ends at its form feed.
+TEST(LinePreparation, AgreesAtEveryLengthAndPosition) {
+  std::vector<std::string> lines = {"", "plain", "(\\t)", "page\fbreak", "\f(\f)", std::string(100, ')')};
   std::string many;
   for (int i = 0; i < 300; ++i) many += (i % 7 == 0) ? "\t" : (i % 3 == 0) ? "(" : (i % 5 == 0) ? "\\" : "ab";
   lines.push_back(many);
-  lines.push_back(std::string(100, ')'));
+  for (std::size_t length = 1; length <= 40; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char byte : {'\\', '(', ')', '\t', '\f'}) {
+        std::string line(length, 'x');
+        line[at] = byte;
+        lines.push_back(line);
+        if (at + 2 < length) line[length - 1] = '\t';
+        lines.push_back(line);
+      }
+    }
+  }
   for (const std::string& line : lines) {
     SCOPED_TRACE(line);
-    const std::string expected = widenedByReplacement(
-        escapedByInsertion(escapedByInsertion(escapedByInsertion(line, '\\'), '('), ')'), 8);
-    EXPECT_EQ(prepared(line), expected);
-    std::string room = "left over from an earlier, longer line";
-    const PreparedLine viewed = prepareLine(line, room);
-    EXPECT_EQ(viewed.text, expected);
-    EXPECT_EQ(viewed.holdsFormFeed, line.find('\f') != std::string::npos);
+    EXPECT_EQ(prepared(line), widenedByReplacement(escapedByInsertion(escapedByInsertion(escapedByInsertion(line, '\\'), '('), ')'), 8));
+    const char* const feed = std::find(line.data(), line.data() + line.size(), '\f');
+    std::string room(preparedRoom(line.size()), '\xEE');
+    EXPECT_EQ(preparePiece(line.data(), line.data() + line.size(), room.data()).rest, feed);
   }
 }
 

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pages/line_sink.hpp"
@@ -16,25 +19,29 @@ namespace pagewerk::testing {
 
 inline PrintStyle preset(int number) { return stylePresets[static_cast<std::size_t>(number - 1)]; }
 
+// Hands out its lines in runs of one to four, the first of each run through
+// the room, so that both ways of handing out a line are streamed.
 class ScriptedLines final : public LineSource {
  public:
   explicit ScriptedLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
   bool atEnd() override { return next_ == lines_.size(); }
-  std::string_view readLine(std::string& room) override {
+  std::size_t readLines(std::span<std::string_view> lines, std::string& room) override {
     if (atEnd()) {
       ADD_FAILURE() << "a line was read at the end of the input";
-      return {};
+      return 0;
     }
-    // Every other line through the room, so that both ways of handing out a line are streamed.
-    const std::string& line = lines_[next_++];
-    if (next_ % 2 == 0) return line;
-    room = line;
-    return room;
+    const std::size_t count = std::min({lines.size(), lines_.size() - next_, 1 + calls_++ % 4});
+    room = lines_[next_];
+    lines[0] = room;
+    for (std::size_t i = 1; i < count; ++i) lines[i] = lines_[next_ + i];
+    next_ += count;
+    return count;
   }
 
  private:
   std::vector<std::string> lines_;
   std::size_t next_ = 0;
+  std::size_t calls_ = 0;
 };
 
 // Keeps the lines as a file would get them (each ended by 13 10), and what
@@ -61,11 +68,42 @@ class RecordingSink final : public LineSink {
   std::vector<std::string> events;
 };
 
-inline RecordingSink streamOf(const PrintStyle& style, std::vector<std::string> lines) {
-  ScriptedLines input(std::move(lines));
+// Lends small rooms of changing size, filled with a byte that no stream
+// writes, and keeps the bytes taken from them; is told of nothing else.
+class LendingSink final : public LineSink {
+ public:
+  void line(std::initializer_list<std::string_view>) override { ADD_FAILURE() << "a line passed by items"; }
+  void textLineWritten(std::string_view) override { ADD_FAILURE() << "told of a text line"; }
+  void pageEnded() override { ADD_FAILURE() << "told of a page end"; }
+  LentRoom room(char* written, std::size_t size) override {
+    if (written != nullptr) {
+      EXPECT_GE(written, room_.data());
+      EXPECT_LE(written, room_.data() + room_.size());
+      bytes.append(room_.data(), written);
+    }
+    room_.assign(size + calls_++ % 7, '\xEE');
+    return {room_, "\r\n"};
+  }
+
+  std::string bytes;
+
+ private:
+  std::string room_;
+  std::size_t calls_ = 0;
+};
+
+// The stream of the lines line by line, after checking that the stream
+// written into lent room has the same bytes.
+inline RecordingSink streamOf(const PrintStyle& style, const std::vector<std::string>& lines) {
+  ScriptedLines input(lines);
   RecordingSink output;
   writePageStream(style, input, output);
   EXPECT_TRUE(input.atEnd()) << "the stream ended before the input";
+  ScriptedLines lentInput(lines);
+  LendingSink lent;
+  writePageStream(style, lentInput, lent);
+  EXPECT_TRUE(lentInput.atEnd()) << "the stream in lent room ended before the input";
+  EXPECT_EQ(lent.bytes, output.bytes) << "the stream in lent room differs";
   return output;
 }
 

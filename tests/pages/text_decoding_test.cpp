@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <array>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -157,18 +158,42 @@ TEST(TextDecoding, SingleByteSetsAgreeWithTheCLibrary) {
   }
 }
 
+// Every line of a source, read in the runs it hands out.
+std::vector<std::string> linesOf(LineSource& source) {
+  std::vector<std::string> lines;
+  std::string room;
+  std::array<std::string_view, 8> run;
+  while (!source.atEnd()) {
+    const std::size_t count = source.readLines(run, room);
+    for (std::size_t i = 0; i < count; ++i) lines.emplace_back(run[i]);
+  }
+  return lines;
+}
+
 TEST(DecodingLineSource, AByteOrderMarkStartingAUtf8FileIsNoCharacter) {
   const std::string mark = "\xEF\xBB\xBF";
   testing::ScriptedLines lines({mark + "first", mark + "second"});
   DecodingLineSource source(lines, TextEncoding::utf8);
-  std::string room;
-  EXPECT_EQ(source.readLine(room), "first");
-  EXPECT_EQ(source.readLine(room), "?second") << "only the file's start holds the mark";
-  EXPECT_TRUE(source.atEnd());
+  EXPECT_EQ(linesOf(source), (std::vector<std::string>{"first", "?second"})) << "only the file's start holds the mark";
 
   testing::ScriptedLines latin({"\xEF\xBB\xBFx"});
   DecodingLineSource latinSource(latin, TextEncoding::latin1);
-  EXPECT_EQ(latinSource.readLine(room), "\xEF\xBB\xBFx") << "in Latin-1 the three bytes are letters";
+  EXPECT_EQ(linesOf(latinSource), (std::vector<std::string>{"\xEF\xBB\xBFx"})) << "in Latin-1 the three bytes are letters";
+}
+
+// Lines decoded in one run, some needing decoding and some not, keep their
+// own bytes: each decoded one has a part of the room of its own.
+TEST(DecodingLineSource, EveryLineOfARunKeepsItsDecoding) {
+  const std::vector<std::string> raw = {"caf\xC3\xA9", "plain", "\xC3\xBC", "", "na\xC3\xAFve", "x\ty", "\xE2\x82\xAC"};
+  testing::ScriptedLines lines(raw);
+  DecodingLineSource source(lines, TextEncoding::utf8);
+  TextDecoder decoder(TextEncoding::utf8);
+  std::vector<std::string> expected;
+  for (const std::string& line : raw) {
+    std::string room;
+    expected.emplace_back(decoder.decode(line, room));
+  }
+  EXPECT_EQ(linesOf(source), expected);
 }
 
 }  // namespace

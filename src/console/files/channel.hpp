@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,14 +34,33 @@ class Channel {
     writeLineEnd();
   }
 
+  // Room in the channel's own output buffer, for a writer of a long run of
+  // lines who puts their bytes there itself instead of passing items: the
+  // bytes of the room lent last, from its start up to written (null on the
+  // first call), count as written, the same as putText of them; the room
+  // lent holds at least size bytes and comes with the bytes that end a line
+  // here. Empty when the channel lends none (the default); then the writer
+  // passes items. Until the next call the channel is used for nothing else.
+  struct OutputRoom {
+    std::span<char> bytes;
+    std::string_view lineEnd;
+  };
+  virtual OutputRoom outputRoom(char* written, std::size_t size) {
+    (void)written;
+    (void)size;
+    return {};
+  }
+
   virtual std::string readTextLine() = 0;
-  // The same line, seen in the channel's own buffer where it lies there, or
-  // put in room, a string the caller keeps: a long run of reads then copies
-  // few lines and makes no string per line. The view lasts until the next
+  // The next lines, at least one and at most lines.size(), each seen in the
+  // channel's own buffer where it lies there whole, or put in room, a string
+  // the caller keeps: a long run of reads then copies few lines and makes no
+  // string per line. Returns how many. The views last until the next
   // operation on the channel.
-  virtual std::string_view readTextLine(std::string& room) {
+  virtual std::size_t readTextLines(std::span<std::string_view> lines, std::string& room) {
     room = readTextLine();
-    return room;
+    lines[0] = room;
+    return 1;
   }
   virtual bool atEnd() = 0;
   virtual std::string readBytes(int count) = 0;

@@ -142,6 +142,12 @@ void putTextLine(Session& session, int channel, std::initializer_list<std::strin
   writeOn(session, channel, [&](Channel& entry) { entry.writeLine(items); });
 }
 
+Channel::OutputRoom outputRoom(Session& session, int channel, char* written, std::size_t size) {
+  Channel::OutputRoom room;
+  writeOn(session, channel, [&](Channel& entry) { room = entry.outputRoom(written, size); });
+  return room;
+}
+
 std::string readTextLine(Session& session, int channel) { return openChannelEntry(session, channel).readTextLine(); }
 
 bool atEnd(Session& session, int channel) { return openChannelEntry(session, channel).atEnd(); }

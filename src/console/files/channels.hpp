@@ -31,6 +31,9 @@ void putInteger(Session& session, int channel, std::int16_t value);
 void endLine(Session& session, int channel);
 // putText of each item, then endLine, in one call to the channel.
 void putTextLine(Session& session, int channel, std::initializer_list<std::string_view> items);
+// The channel's room for writing in place (Channel::outputRoom), with the
+// failures of putText: on a full disk the entry goes.
+Channel::OutputRoom outputRoom(Session& session, int channel, char* written, std::size_t size);
 
 // The open channel with that number (failure 52 when none is): for a reader
 // of a long run of lines that is never closed while it reads, so that the

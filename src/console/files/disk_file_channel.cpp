@@ -74,15 +74,34 @@ void DiskFileChannel::writeBufferedWhenDue() {
   if (pendingSize_ >= due) writeBuffered();
 }
 
-std::string DiskFileChannel::readTextLine() {
-  std::string room;
-  return std::string(readTextLine(room));
+// Room for a writer in place: the bytes written there are taken as appended,
+// the host gets them when due, and the room after them is grown when short.
+// The first unit goes to the host alone as with items, and after that a room
+// that does not fit in what is left sends the buffer on first, so that a
+// long run of rooms never grows it.
+Channel::OutputRoom DiskFileChannel::outputRoom(char* written, std::size_t size) {
+  if (mode_ != ChannelMode::output) return {};
+  if (written != nullptr) pendingSize_ = static_cast<std::size_t>(written - pending_.data());
+  writeBufferedWhenDue();
+  if (!replacePending_ && pending_.size() - pendingSize_ < size) writeBuffered();
+  makeRoom(size);
+  return {std::span<char>(pending_.data() + pendingSize_, pending_.size() - pendingSize_), lineEnd};
 }
 
-std::string_view DiskFileChannel::readTextLine(std::string& room) {
+void DiskFileChannel::readableMode() const {
   if (mode_ == ChannelMode::output) raiseFailure(failure::inputPastEnd);
   if (mode_ == ChannelMode::binary) raiseFailure(failure::badFileMode);
-  return reader_->viewLine(room);
+}
+
+std::string DiskFileChannel::readTextLine() {
+  readableMode();
+  std::string room;
+  return std::string(reader_->viewLine(room));
+}
+
+std::size_t DiskFileChannel::readTextLines(std::span<std::string_view> lines, std::string& room) {
+  readableMode();
+  return reader_->viewLines(lines, room);
 }
 
 bool DiskFileChannel::atEnd() {

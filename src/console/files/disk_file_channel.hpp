@@ -37,8 +37,11 @@ class DiskFileChannel final : public Channel, private ByteSource {
   void write(std::string_view bytes) override;
   void writeLineEnd() override;
   void writeLine(std::initializer_list<std::string_view> items) override;
+  // In output mode, room in the buffer, handed to the host by the same rule
+  // as written items; no room in the other modes.
+  OutputRoom outputRoom(char* written, std::size_t size) override;
   std::string readTextLine() override;
-  std::string_view readTextLine(std::string& room) override;
+  std::size_t readTextLines(std::span<std::string_view> lines, std::string& room) override;
   bool atEnd() override;
   std::string readBytes(int count) override;
   // Writes what is buffered and closes the file. On a full disk (61) the file
@@ -54,6 +57,7 @@ class DiskFileChannel final : public Channel, private ByteSource {
   void appendInRoom(std::string_view bytes);
   void writeBuffered();
   void writeBufferedWhenDue();
+  void readableMode() const;
   void discardOldContents();
   void releaseFile();
 

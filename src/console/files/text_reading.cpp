@@ -1,6 +1,8 @@
 #include "console/files/text_reading.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "console/byte_search.hpp"
 #include "console/failure.hpp"
@@ -15,9 +17,19 @@ constexpr char endOfFileMark = TextReader::endOfFileMark;
 
 // The bytes that any rule looks at; every other byte is copied as it is,
 // a whole run at a time.
-const char* nextRuleByte(const char* from, const char* end) {
-  return findFirstOf<0, lineFeed, carriageReturn, endOfFileMark>(from, end);
+using RuleBytes = SoughtBytes<0, lineFeed, carriageReturn, endOfFileMark>;
+
+// Whether the two bytes at are 13 10, looked at in one comparison.
+bool startsWithDosLineEnd(const char* at) {
+  constexpr char dosLineEnd[2] = {carriageReturn, lineFeed};
+  std::uint16_t pair = 0;
+  std::uint16_t wanted = 0;
+  std::memcpy(&pair, at, 2);
+  std::memcpy(&wanted, dosLineEnd, 2);
+  return pair == wanted;
 }
+
+const char* nextRuleByte(const char* from, const char* end) { return RuleBytes(from, end).next(from); }
 
 }  // namespace
 
@@ -50,27 +62,57 @@ int TextReader::peek() {
   return static_cast<unsigned char>(next);
 }
 
+// The lines that lie whole in the buffer from position_ on, each up to a
+// line end (a carriage return with the line feed right after it, or either
+// alone), as many as lines holds; the run stops before a line that the
+// rules must gather instead: one that runs past the buffer, or meets a byte
+// 0 or 26 on the way. Never refills, so all the views hold. What it works on
+// is held in locals: the views it stores could otherwise be taken for the
+// reader's own counts, and those read again after every line.
+std::size_t TextReader::viewBufferedLines(std::span<std::string_view> lines) {
+  const char* const begin = buffer_.data();
+  const char* const end = begin + filled_;
+  const char* at = begin + position_;
+  RuleBytes ruleBytes(at, end);
+  std::string_view* line = lines.data();
+  std::string_view* const lastLine = line + lines.size();
+  for (; line != lastLine; ++line) {
+    if (end - at >= 2 && startsWithDosLineEnd(at)) {
+      // An empty line with the DOS line end: runs of them (blank pages,
+      // spacing) need no search at all.
+      *line = {at, 0};
+      at += 2;
+      continue;
+    }
+    const char* const rule = ruleBytes.next(at);
+    if (rule == end || (*rule != carriageReturn && *rule != lineFeed)) break;
+    *line = {at, static_cast<std::size_t>(rule - at)};
+    at = rule + 1;
+    if (*rule == lineFeed) continue;
+    if (at == end) {
+      // Refilling now would overwrite the lines; the next fill settles it.
+      lineFeedOwed_ = true;
+      ++line;
+      break;
+    }
+    if (*at == lineFeed) ++at;
+  }
+  position_ = static_cast<std::size_t>(at - begin);
+  return static_cast<std::size_t>(line - lines.data());
+}
+
 std::string_view TextReader::viewLine(std::string& room) {
   if (atEnd()) raiseFailure(failure::inputPastEnd);
-  const char* const start = buffer_.data() + position_;
-  const char* const end = buffer_.data() + filled_;
-  const char* const rule = nextRuleByte(start, end);
-  if (rule == end || (*rule != carriageReturn && *rule != lineFeed)) {
-    // A line that runs past the buffer, or meets a byte 0 or 26 on the way,
-    // is gathered by the rules.
-    gatherLine(room);
-    return room;
-  }
-  position_ = static_cast<std::size_t>(rule + 1 - buffer_.data());
-  if (*rule == carriageReturn) {
-    if (position_ < filled_) {
-      if (buffer_[position_] == lineFeed) take();
-    } else {
-      // Refilling now would overwrite the line; the next fill settles it.
-      lineFeedOwed_ = true;
-    }
-  }
-  return {start, static_cast<std::size_t>(rule - start)};
+  std::string_view line;
+  if (viewBufferedLines({&line, 1}) == 1) return line;
+  gatherLine(room);
+  return room;
+}
+
+// Only the first line may be gathered, which can refill the buffer.
+std::size_t TextReader::viewLines(std::span<std::string_view> lines, std::string& room) {
+  lines[0] = viewLine(room);
+  return 1 + viewBufferedLines(lines.subspan(1));
 }
 
 void TextReader::gatherLine(std::string& line) {

@@ -6,6 +6,7 @@
 // physical end or the first byte 26 ends the readable contents for good.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,11 @@ class TextReader {
   // otherwise gathered in room. The view lasts until the next call on the
   // reader. Failure 62 when the end is already reached.
   std::string_view viewLine(std::string& room);
+  // The next lines, at least one and at most lines.size(): those that lie
+  // whole in the buffer, or a single gathered one, so that all the views
+  // last until the next call on the reader. Failure 62 when the end is
+  // already reached.
+  std::size_t viewLines(std::span<std::string_view> lines, std::string& room);
   // count bytes unchanged (0 and 13 too); failure 62 when the end comes first.
   std::string readBytes(std::size_t count);
 
@@ -47,6 +53,7 @@ class TextReader {
   int peek();  // the next byte, or endOfInput (which then stays)
   void take() { ++position_; }
   bool refill();
+  std::size_t viewBufferedLines(std::span<std::string_view> lines);
   void gatherLine(std::string& line);
 
   ByteSource& source_;
