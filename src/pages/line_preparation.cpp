@@ -148,18 +148,21 @@ PreparedPiece preparePiece(const char* from, const char* end, char* target) {
     if (char* const copied = copyUnchangedShort(from, size, target)) return {end, copied};
   } else {
     for (; static_cast<std::size_t>(end - from) > block; from += block) {
+      // The block's move also writes the bytes before its first changed
+      // one where they belong; the table takes over from that byte.
       const unsigned changed = changedIn(from);
+      std::memcpy(target, from, block);
       if (changed == 0) {
-        std::memcpy(target, from, block);
         target += block;
         continue;
       }
+      const auto first = static_cast<std::size_t>(std::countr_zero(changed));
       const unsigned feeds = soughtInBlock<formFeed>(from);
       if (feeds != 0) {
         const char* const feed = from + std::countr_zero(feeds);
-        return {feed, putForms(from, feed, target)};
+        return {feed, putForms(from + first, feed, target + first)};
       }
-      target = putForms(from, from + block, target);
+      target = putForms(from + first, from + block, target + first);
     }
     // The rest, one to sixteen bytes, through the last block of the piece.
     // When none of its bytes changes, the bytes before the rest did not
