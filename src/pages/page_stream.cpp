@@ -123,6 +123,17 @@ class PageStream {
           line = lines_.data();
           lastLine = line + lineCount_;
         }
+        if (line->empty()) {
+          // A run of empty lines (blank pages, spacing) is one text line over
+          // and over: written in one go, up to the column's end.
+          std::size_t run = 1;
+          while (line + run != lastLine && line[run].empty() && run < slotsLeft) ++run;
+          output_.emptyTextLines(cursor, run);
+          line += run;
+          slotsLeft -= run;
+          if (slotsLeft == 0) break;
+          continue;
+        }
         from = line->data();
         end = from + line->size();
         ++line;

@@ -67,19 +67,22 @@ class LentRoomOutput {
   // "(", the prepared piece at from (up to a form feed or end), ") showline "
   // and the line end; returns where the piece stopped.
   const char* textLine(Cursor& cursor, const char* from, const char* end) {
-    char* out;
-    if (from == end) {
-      // An empty line (common enough to be worth its own way): the opening
-      // and the closing bytes alone.
-      out = reserve(cursor, 1 + closingRoom);
-      *out++ = '(';
-    } else {
-      out = preparedPiece(cursor, from, end);
-    }
+    char* const out = preparedPiece(cursor, from, end);
     // One move of a constant size for the fixed bytes; the room holds it.
     std::memcpy(out, cursor.closing.data(), closingRoom);
     cursor.next = out + cursor.closingSize;
     return from;
+  }
+
+  // count text lines of empty pieces, each one move of sixteen bytes.
+  void emptyTextLines(Cursor& cursor, std::size_t count) {
+    std::array<char, closingRoom> emptyLine{};
+    emptyLine[0] = '(';
+    std::copy_n(cursor.closing.begin(), closingRoom - 1, emptyLine.begin() + 1);
+    const std::size_t size = 1 + cursor.closingSize;
+    char* out = reserve(cursor, count * size + closingRoom);
+    for (std::size_t i = 0; i < count; ++i, out += size) std::memcpy(out, emptyLine.data(), closingRoom);
+    cursor.next = out;
   }
 
   void pageEnded() {}
@@ -153,6 +156,10 @@ class LineByLineOutput {
     sink_.line({"(", piece, showlineText});
     sink_.textLineWritten(piece);
     return from;
+  }
+
+  void emptyTextLines(Cursor& cursor, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) textLine(cursor, showlineText.data(), showlineText.data());
   }
 
   void pageEnded() { sink_.pageEnded(); }
