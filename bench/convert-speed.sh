@@ -15,7 +15,8 @@
 # taken in rounds whose order rotates, so that a change in the machine's load
 # meets all of them; BENCH_MB the size of each input (default 50);
 # BENCH_BASELINE a pagewerk binary whose output every input must match byte
-# for byte (checked with cmp). Medians count.
+# for byte (checked with cmp). Medians count; every run's time is left in
+# times.txt in the scratch directory.
 # Goals: ordinary text (the mixed and the short-line shape) at most 2 times
 # the floor and at least 10 times enscript's throughput; text of escapes
 # only, or of tabs only, at most 3 times the floor; empty lines at most 8 ns
@@ -148,6 +149,9 @@ for round in $(seq "$runs"); do
   done
   times[utf8 ACCENTS.TXT]+="$(utf8_run ACCENTS.TXT) "
 done
+
+# Every run's time, for a closer look: in the scratch directory.
+for key in "${!times[@]}"; do echo "$key: ${times[$key]}"; done | sort > times.txt
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 holds() { awk -v v="$1" -v g="$2" 'BEGIN { print (v <= g) ? "holds" : "FAILS" }'; }

@@ -97,6 +97,12 @@ class LentRoomOutput {
   char* preparedPiece(Cursor& cursor, const char*& from, const char* end) {
     char* out = reserve(cursor, 1 + roomFor(from, end));
     *out++ = '(';
+    if (static_cast<std::size_t>(end - from) <= preparedChunk) {
+      // Nearly every line: the piece in one chunk.
+      const PreparedPiece piece = preparePiece(from, end, out);
+      from = piece.rest;
+      return piece.end;
+    }
     for (;;) {
       const char* const chunkEnd = from + std::min<std::size_t>(static_cast<std::size_t>(end - from), preparedChunk);
       const PreparedPiece piece = preparePiece(from, chunkEnd, out);
