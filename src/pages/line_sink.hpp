@@ -47,9 +47,10 @@ class LineSink {
   // A sink may lend room instead of taking lines one by one: then the stream
   // writes every line there, and neither line() nor the two calls above are
   // made. Each call takes the bytes of the room lent last, from its start up
-  // to written, as written lines (none on the first call, when written is
-  // null), and lends room for at least size bytes. A sink that lends no
-  // room gives an empty one (the default); it is asked once.
+  // to written, as written (none on the first call, when written is null;
+  // a long line may come in parts), and lends room for at least size bytes.
+  // A sink that lends no room gives an empty one (the default); it is asked
+  // once.
   virtual LentRoom room(char* written, std::size_t size) {
     (void)written;
     (void)size;
