@@ -82,7 +82,10 @@ class PageStream {
     if (reencoded_) {
       for (const std::string& line : reencodedCourierDefinition()) output_.line({line});
     }
+    // A negative ySize's minus sign would run into the "0" before it and
+    // make one token that is no number; a positive one brings its own blank.
     output_.line({reencoded_ ? reencodedCourierName : "/Courier", " findfont [", numberItemText(style_.xSize), "0 0",
+                  style_.ySize < 0 ? " " : "",
                   numberItemText(style_.ySize), "0 0] makefont setfont "});
     output_.line({"/showline { gsave show grestore 0 ", numberItemText(wrapped(-style_.ySize)),
                   " rmoveto } def "});

@@ -95,6 +95,17 @@ TEST(PrintingJobs, EachOperationsByteStreamAsThePrinterReceivedIt) {
   }
 }
 
+// A custom style that sets the lines upwards: the printer runs the job and
+// prints both lines (a minus sign glued to the prologue's "0 0" used to end
+// the job with an error before anything printed).
+TEST(PrintingJobs, ANegativeLineAdvancePrints) {
+  const Outcome o = runJob(Job{"up.txt", "first\r\nsecond\r\n", "2\rUP.TXT\r7\r12\r-12\r100\r50\r1\r0\r", true});
+  EXPECT_EQ(o.run.status, 0) << tailOf(o.run.transcript);
+  ASSERT_EQ(o.pages.size(), 1u) << o.captured.substr(0, 200);
+  EXPECT_NE(o.pages[0].find("first"), std::string::npos) << o.pages[0];
+  EXPECT_NE(o.pages[0].find("second"), std::string::npos) << o.pages[0];
+}
+
 // A pseudo-terminal has no modem lines, so the virtual printer always lets
 // the line open; a port that another program holds is what refuses it here.
 // The operation gives up after the dialogue and the printer gets nothing.

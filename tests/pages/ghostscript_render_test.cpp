@@ -101,5 +101,41 @@ TEST(GhostscriptRender, EscapedBytesShowAsThemselvesAndTabsAsEightBlanks) {
   EXPECT_EQ(pages[0][2].y, 745 - 3 * 12);
 }
 
+// A custom style may hold any 16-bit values: with each field negative the
+// stream is still a PostScript program that a printer runs to its end.
+TEST(GhostscriptRender, NegativeCustomFieldsStillMakeAValidProgram) {
+  struct Case {
+    const char* what;
+    PrintStyle style;
+    std::size_t pages;
+  };
+  const Case cases[] = {
+      {"xSize", {-12, 12, 745, 35, 1, 0}, 2},
+      {"ySize: the lines climb until the input ends", {12, -12, 100, 50, 1, 0}, 1},
+      {"firstRowY: 40 slots below the paper", {12, 12, -20, -500, 1, 0}, 2},
+      {"lastRowY", {12, 12, 745, -30000, 1, 0}, 1},
+      {"columnCount: one column", {12, 12, 745, 35, -2, 0}, 2},
+      {"orientation: portrait", {12, 12, 745, 35, 1, -1}, 2},
+      {"all of them: one slot a page", {-8, -11, -766, -5, -1, -1}, 70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    const std::string stream = streamOf(c.style, numberedLines(70)).bytes;
+    const auto file = dir.write("out.ps", stream);
+    EXPECT_EQ(testing::renderedPages(file, false).size(), c.pages) << stream.substr(0, stream.find("showline"));
+  }
+}
+
+TEST(GhostscriptRender, NegativeLineAdvanceSetsTheTextUpwards) {
+  const PrintStyle upwards{12, -12, 100, 50, 1, 0};
+  const auto pages = render(upwards, {"first", "second"});
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(pages[0].size(), 2u);
+  EXPECT_EQ(pages[0][0].text, "first");
+  EXPECT_EQ(pages[0][1].text, "second");
+  EXPECT_GT(pages[0][1].y, pages[0][0].y);
+}
+
 }  // namespace
 }  // namespace pagewerk

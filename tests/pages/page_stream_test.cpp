@@ -42,10 +42,10 @@ TEST(PageStream, PrologueWritesTheScaleAndTheNegatedAdvance) {
        "/showline { gsave show grestore 0 -11  rmoveto } def "},
       {{10, 0, 700, 50, 1, 0}, "/Courier findfont [ 10 0 0 0 0 0] makefont setfont ",
        "/showline { gsave show grestore 0  0  rmoveto } def "},
-      {{-3, -5, 0, 0, 1, 0}, "/Courier findfont [-3 0 0-5 0 0] makefont setfont ",
+      {{-3, -5, 0, 0, 1, 0}, "/Courier findfont [-3 0 0 -5 0 0] makefont setfont ",
        "/showline { gsave show grestore 0  5  rmoveto } def "},
       // The negation stays inside 16 bits: -(-32768) is -32768 again.
-      {{1, -32768, 0, 0, 1, 0}, "/Courier findfont [ 1 0 0-32768 0 0] makefont setfont ",
+      {{1, -32768, 0, 0, 1, 0}, "/Courier findfont [ 1 0 0 -32768 0 0] makefont setfont ",
        "/showline { gsave show grestore 0 -32768  rmoveto } def "},
   };
   for (const Case& c : cases) {
