@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,43 @@ TEST(PrintingJobs, ANegativeLineAdvancePrints) {
   ASSERT_EQ(o.pages.size(), 1u) << o.captured.substr(0, 200);
   EXPECT_NE(o.pages[0].find("first"), std::string::npos) << o.pages[0];
   EXPECT_NE(o.pages[0].find("second"), std::string::npos) << o.pages[0];
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// Keys typed ahead, as a script gives them all at once, leave every pause
+// its time: the reset shows both of the printer's answers, and a text job's
+// status request comes after the 2 s and 3 s pauses, as with a person who
+// types each answer when it is asked for.
+TEST(PrintingJobs, KeysTypedAheadLeaveThePausesTheirTime) {
+  auto reset = std::async(std::launch::async, runJob, Job{"", "", "4\r\r5\r"});
+
+  TempDir dir;
+  dir.write("job.txt", numberedFile(3));
+  VirtualPrinter printer(dir.path());
+  auto run = std::async(std::launch::async, [&] { return runScripted(dir.path(), "2\rJOB.TXT\r1\r5\r", printer.link()); });
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> firstByte;
+  std::optional<Clock::time_point> statusRequest;
+  while (run.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+    const std::string captured = fileText(dir.path() / "capture");
+    if (!firstByte && !captured.empty()) firstByte = Clock::now();
+    if (!statusRequest && captured.find('\x14') != std::string::npos) statusRequest = Clock::now();
+  }
+  const ScriptedRun text = run.get();
+  EXPECT_EQ(text.status, 0) << tailOf(text.transcript);
+  ASSERT_TRUE(firstByte && statusRequest) << tailOf(text.transcript);
+  EXPECT_GE(*statusRequest - *firstByte, std::chrono::milliseconds(4900));
+  EXPECT_EQ(printer.settledCapture(), presetOneTextJob(3));
+
+  const Outcome o = reset.get();
+  EXPECT_EQ(o.run.status, 0) << tailOf(o.run.transcript);
+  EXPECT_EQ(o.captured, "\x14\x04\x14");
+  EXPECT_EQ(occurrences(o.run.transcript, "status: idle"), 2u) << tailOf(o.run.transcript);
 }
 
 // A pseudo-terminal has no modem lines, so the virtual printer always lets

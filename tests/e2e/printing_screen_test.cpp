@@ -2,8 +2,11 @@
 // file goes to the virtual printer at the line's own speed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/printing_e2e.hpp"
@@ -62,6 +65,42 @@ TEST(PrintingScreen, HeadingsEchoWindowAndThePrintersMessages) {
   tmux.press("Enter");
   EXPECT_EQ(tmux.waitForExit(), 0);
   EXPECT_EQ(printer.settledCapture(), presetOneTextJob(100));
+}
+
+// 4, Enter, Enter typed in one burst: the second Enter answers "Press return
+// to continue" and cuts neither of the two 2 s pauses that wait for the
+// printer's answers. The first answer stands on the screen while the second
+// pause runs (the second one only until the typed-ahead Enter is read).
+TEST(PrintingScreen, AResetTypedInOneBurstWaitsForBothAnswers) {
+  TmuxScreen tmux;
+  const std::filesystem::path dir = tmux.scratch();
+  VirtualPrinter printer(dir);
+  tmux.start(shellQuoted(PAGEWERK_BINARY), {{"LC_ALL", "C.UTF-8"}, {"PAGEWERK_COM1", printer.link().string()}}, dir);
+  ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
+  const auto typed = std::chrono::steady_clock::now();
+  tmux.pressAll({"4", "Enter", "Enter"});
+  // The answered prompt goes at once, so the screen is watched while the reset runs.
+  bool menuLeft = false;
+  bool menuBack = false;
+  int mostAnswers = 0;
+  std::string resetScreen = tmux.text();
+  while (!menuBack && std::chrono::steady_clock::now() - typed < std::chrono::seconds(12)) {
+    const std::vector<std::string> rows = tmux.rows();
+    const bool menu = rows[0] == menuRows[0];
+    menuBack = menu && menuLeft;
+    menuLeft = menuLeft || !menu;
+    int answers = 0;
+    for (const std::string& row : rows) answers += row.find("%%[ status: idle ]%%") != std::string::npos ? 1 : 0;
+    if (answers > mostAnswers) resetScreen = tmux.text();
+    mostAnswers = std::max(mostAnswers, answers);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(menuBack) << tmux.text();
+  EXPECT_GE(std::chrono::steady_clock::now() - typed, std::chrono::milliseconds(3900));
+  EXPECT_GE(mostAnswers, 1) << resetScreen;
+  tmux.type("5");
+  tmux.press("Enter");
+  EXPECT_EQ(tmux.waitForExit(), 0);
 }
 
 }  // namespace

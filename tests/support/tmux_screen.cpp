@@ -157,6 +157,12 @@ void TmuxScreen::type(std::string_view text) { tmux({"send-keys", "-t", "test", 
 
 void TmuxScreen::press(std::string_view keyName) { tmux({"send-keys", "-t", "test", std::string(keyName)}); }
 
+void TmuxScreen::pressAll(const std::vector<std::string>& keyNames) {
+  std::vector<std::string> arguments = {"send-keys", "-t", "test"};
+  arguments.insert(arguments.end(), keyNames.begin(), keyNames.end());
+  tmux(arguments);
+}
+
 void TmuxScreen::resize(int columns, int rows) {
   rows_ = rows;
   tmux({"resize-window", "-t", "test", "-x", std::to_string(columns), "-y", std::to_string(rows)});

@@ -44,6 +44,9 @@ class TmuxScreen {
 
   void type(std::string_view text);     // literal characters
   void press(std::string_view keyName); // one tmux key name (Enter, Escape, C-c, C-Left, F5, ...)
+  // Several key names (or single characters) in one command: they reach the
+  // program as one burst, as from a fast typist.
+  void pressAll(const std::vector<std::string>& keyNames);
   void resize(int columns, int rows);
 
   // The pane as it looks now: `rows` rows, trailing blanks cut.

@@ -35,6 +35,10 @@ KeyEvent Keyboard::nextKey() {
 }
 
 bool Keyboard::waitForNewKey(std::optional<TimePoint> deadline) {
+  // What the terminal or the redirected input already holds was typed before
+  // the wait began: it is type-ahead, so that a scripted run waits as long as
+  // a person who types each key when it is asked for.
+  takeDelivered();
   for (;;) {
     checkTermination();
     if (inputEnded()) {

@@ -20,7 +20,8 @@ class Keyboard {
   KeyEvent nextKey();
 
   // Waits until the deadline or until a new key arrives, whichever is first;
-  // a new key is queued, not taken. Keys queued before the call do not end it.
+  // a new key is queued, not taken. Keys queued before the call, and those the
+  // terminal had already delivered when it was made, do not end it.
   // Returns true when a key arrived. Without a deadline it waits for a key only.
   bool waitForNewKey(std::optional<TimePoint> deadline);
 

@@ -59,6 +59,17 @@ TEST(Pause, AKeyQueuedBeforeTheWaitDoesNotEndIt) {
   EXPECT_EQ(inputString(*t, "", false), "q");
 }
 
+TEST(Pause, KeysTypedAheadButNotYetReadDoNotEndIt) {
+  TestSession t;
+  t.terminal.type("q\n");
+  t.terminal.pressAt(10'000, KeyEvent::character('z'));
+  pause(*t, 2);
+  EXPECT_EQ(t.clock.elapsedMs(), 1977);
+  pause(*t, 0);
+  EXPECT_EQ(t.clock.elapsedMs(), 10'000);
+  EXPECT_EQ(inputString(*t, "", false), "q");
+}
+
 TEST(Pause, EndOfScriptedInputLetsTheTimerRunAndZeroReturns) {
   TestSession t;
   t->keyboard.pollForBreak();  // takes the end of input into the queue

@@ -50,6 +50,18 @@ TEST_F(KeyboardTest, AKeyQueuedBeforeTheWaitDoesNotEndIt) {
   EXPECT_EQ(keyboard.nextKey().code, 'q');
 }
 
+// Typed before the wait, still unread in the terminal (or in a pipe): type-ahead too.
+TEST_F(KeyboardTest, AKeyDeliveredBeforeTheWaitDoesNotEndIt) {
+  terminal.type("q");
+  terminal.pressAt(5000, KeyEvent::character('z'));
+  EXPECT_FALSE(keyboard.waitForNewKey(TimePoint{} + Milliseconds(1000)));
+  EXPECT_EQ(clock.elapsedMs(), 1000);
+  EXPECT_TRUE(keyboard.waitForNewKey(TimePoint{} + Milliseconds(9000)));
+  EXPECT_EQ(clock.elapsedMs(), 5000);
+  EXPECT_EQ(keyboard.nextKey().code, 'q');
+  EXPECT_EQ(keyboard.nextKey().code, 'z');
+}
+
 TEST_F(KeyboardTest, EndOfScriptedInputLetsTimedWaitsRunOut) {
   EXPECT_FALSE(keyboard.waitForNewKey(TimePoint{} + Milliseconds(700)));
   EXPECT_FALSE(keyboard.waitForNewKey(TimePoint{} + Milliseconds(900)));
