@@ -60,5 +60,39 @@ TEST(InputFileSelectionOnATerminal, AFailedNameAListingThenAGoodName) {
   EXPECT_EQ(tmux.waitForExit(), 0) << tmux.text();
 }
 
+// A name that fills "filename: " to column 80, typed straight or one longer
+// and shrunk back with Backspace: "File not found" lands right below it.
+TEST(InputFileSelectionOnATerminal, ANameBackAtColumn80LeavesOneLineEnd) {
+  for (const bool shrunk : {false, true}) {
+    SCOPED_TRACE(shrunk ? "71 characters and Backspace" : "70 characters");
+    TmuxScreen tmux;
+    startWithProgram(tmux, "exec \"$PAGEWERK\"");
+    ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
+    answer(tmux, "1");
+    ASSERT_TRUE(tmux.waitFor("filename:")) << tmux.text();
+    const std::string name(70, 'n');
+    if (shrunk) {
+      tmux.type(name + "x");
+      // The 71st character wraps onto the next row.
+      ASSERT_TRUE(tmux.waitFor(name + "\nx\n")) << tmux.text();
+      tmux.press("BSpace");
+      ASSERT_TRUE(tmux.waitForGone(name + "\nx\n")) << tmux.text();
+    } else {
+      tmux.type(name);
+      ASSERT_TRUE(tmux.waitFor(name)) << tmux.text();
+    }
+    EXPECT_EQ(tmux.cursor(), (std::pair<int, int>{4, 80}));
+    tmux.press("Enter");
+    ASSERT_TRUE(tmux.waitFor("Enter a mask to see file list:")) << tmux.text();
+    EXPECT_EQ(tmux.row(4), "filename: " + name);
+    EXPECT_EQ(tmux.row(5), "File not found") << tmux.text();
+    EXPECT_EQ(tmux.row(6), "Enter a mask to see file list:") << tmux.text();
+    tmux.press("C-c");
+    ASSERT_TRUE(tmux.waitFor("Hit any key to return to system")) << tmux.text();
+    tmux.type("k");
+    EXPECT_EQ(tmux.waitForExit(), 0) << tmux.text();
+  }
+}
+
 }  // namespace
 }  // namespace pagewerk::testing

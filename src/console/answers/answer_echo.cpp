@@ -53,14 +53,15 @@ void AnswerEcho::writeAt(std::size_t index, char c) {
 
 void AnswerEcho::putCursor(std::size_t position, std::size_t length) {
   const Place place = placeOf(position);
-  if (place.line < lineRows_.size() || position < length) {
+  if (position < length || place.column != 1 || place.line == 0) {
     const int row = rowOf(place.line);
     if (row != 0) screen_.locate(row, place.column);
     return;
   }
-  // Just after a character in column 80, with no row begun below it yet: the
-  // cursor stands in the line-full position of the row above, as the screen
-  // leaves it after writing column 80.
+  // Just after a character in column 80 at the end of the answer: the cursor
+  // stands in the line-full position of that row, as the screen leaves it
+  // after writing column 80, also when a longer answer had begun the row
+  // below, so that Enter performs the same one line end either way.
   const int row = lineRows_[place.line - 1];
   if (row == 0) return;
   screen_.locate(row, columns);

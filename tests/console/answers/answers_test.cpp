@@ -186,6 +186,47 @@ TEST(AnswerEcho, AnAnswerThatEndsInColumn80TakesOneLineEndOnly) {
   EXPECT_EQ(cursorOf(*t), (Cursor{2, 1}));
 }
 
+// Typed straight to column 80, or longer and shrunk back to it: the cursor
+// in the line-full position, and the same screen after Enter, also on the
+// window's bottom row (where the longer answer's wrap has scrolled the window
+// before Enter, the shorter one's line end with it).
+TEST(AnswerEcho, AnAnswerBackAtColumn80StandsInTheLineFullPosition) {
+  struct Case {
+    const char* what;
+    int typed;
+    int erased;
+  };
+  const Case cases[] = {{"typed to column 80", 70, 0}, {"one past, one Backspace", 71, 1}, {"ten past, ten Backspaces", 80, 10}};
+  const std::string prompt = "filename: ";
+  const auto typeAnswer = [&](TestSession& t, const Case& c, bool onBottomRow, bool enter) {
+    if (onBottomRow) locate(*t, 24, 1);
+    t.terminal.type(std::string(static_cast<std::size_t>(c.typed), 'a'));
+    for (int i = 0; i < c.erased; ++i) t.terminal.press(KeyEvent::character(8));
+    if (enter) t.terminal.type("\n");
+  };
+  for (const bool onBottomRow : {false, true}) {
+    const int answerRow = onBottomRow ? 23 : 1;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (onBottomRow ? ", on the bottom row" : ""));
+      TestSession typing;
+      typeAnswer(typing, c, onBottomRow, false);
+      EXPECT_EQ(endingOf([&] { readLine(*typing, prompt); }), Failure::Kind::endOfInput);
+      // Only the longer answer's wrap has scrolled the window yet.
+      const int rowBeforeEnter = onBottomRow && c.erased == 0 ? 24 : answerRow;
+      EXPECT_EQ(typing.terminal.row(rowBeforeEnter), prompt + std::string(70, 'a'));
+      EXPECT_TRUE(typing->screen.lineFull());
+      EXPECT_EQ(cursorOf(*typing), (Cursor{rowBeforeEnter, 80}));
+
+      TestSession entered;
+      typeAnswer(entered, c, onBottomRow, true);
+      EXPECT_EQ(readLine(*entered, prompt), std::string(70, 'a'));
+      EXPECT_EQ(entered.terminal.row(answerRow), prompt + std::string(70, 'a'));
+      EXPECT_EQ(entered.terminal.row(answerRow + 1), "");
+      EXPECT_EQ(cursorOf(*entered), (Cursor{answerRow + 1, 1}));
+    }
+  }
+}
+
 TEST(AnswerEcho, AnAnswerAfterAPromptThatFilledTheRowStartsOnTheNextRow) {
   TestSession t;
   t.terminal.type("ab\n");
