@@ -53,7 +53,9 @@ void drawMenu(Session& session) {
 
 // The menu is redrawn on a cleared screen right after an out-of-range answer,
 // which would wipe the notice at once; it is shown again on row 25, below the
-// menu and out of the way of the answer, until the next choice. A transcript
+// menu, until the next valid choice. Row 25 is kept out of the text window
+// meanwhile (it is inside it once an operation has run), so that the notice
+// never scrolls with the answers or mixes with one that wraps. A transcript
 // of redirected output already holds it below the answer, so it is not
 // repeated there.
 void showRangeNoticeBelowMenu(Session& session) {
@@ -65,12 +67,19 @@ void showRangeNoticeBelowMenu(Session& session) {
 }
 
 std::int16_t readMenuChoice(Session& session) {
+  const int windowTop = session.screen.windowTop();
+  const int windowBottom = session.screen.windowBottom();
+  const bool noticeInsideWindow = windowBottom == ScreenModel::rows && !session.terminal.outputRedirected();
   bool outOfRange = false;
   for (;;) {
+    if (outOfRange && noticeInsideWindow) setTextWindow(session, windowTop, ScreenModel::rows - 1);
     drawMenu(session);
     if (outOfRange) showRangeNoticeBelowMenu(session);
     const std::int16_t menuChoice = inputInteger(session, "Choice", true);
-    if (menuChoice >= 1 && menuChoice <= 5) return menuChoice;
+    if (menuChoice >= 1 && menuChoice <= 5) {
+      if (outOfRange && noticeInsideWindow) setTextWindow(session, windowTop, windowBottom);
+      return menuChoice;
+    }
     putLine(session, rangeNotice);
     outOfRange = true;
   }

@@ -96,6 +96,38 @@ TEST_F(TerminalScreen, RefusedAnswerAndOutOfRangeChoice) {
   EXPECT_EQ(tmux.waitForExit(), 0) << tmux.text();
 }
 
+// After a cancelled operation row 25 lies inside the menu's window; the
+// notice stays there alone while refused answers scroll above it, and an
+// answer that wraps never mixes with it.
+TEST_F(TerminalScreen, TheRangeNoticeStaysOutOfTheScrollingAnswers) {
+  startProgram();
+  answer("1");
+  ASSERT_TRUE(tmux.waitFor("filename:")) << tmux.text();
+  tmux.press("Enter");
+  ASSERT_TRUE(tmux.waitFor("Enter a mask")) << tmux.text();
+  tmux.press("Enter");
+  ASSERT_TRUE(tmux.waitFor("Another filename:")) << tmux.text();
+  tmux.press("Enter");
+  ASSERT_TRUE(tmux.waitForGone("Another filename:")) << tmux.text();
+  answer("9");
+  ASSERT_TRUE(tmux.waitFor("Enter a single digit number between 1 and 5")) << tmux.text();
+  for (int i = 0; i <= 3; ++i) {
+    answer("q" + std::to_string(i));
+    ASSERT_TRUE(tmux.waitFor("Choice? q" + std::to_string(i) + "\n\nRedo from start\nChoice?")) << tmux.text();
+  }
+  answer(std::string(100, '7'));
+  ASSERT_TRUE(tmux.waitFor("Overflow\nRedo from start\nChoice?")) << tmux.text();
+  const auto rows = tmux.rows();
+  const std::vector<std::string> lastRows = {
+      "Choice? q3", "", "Redo from start", "Choice? " + std::string(72, '7'), std::string(28, '7'), "",
+      "Overflow",   "Redo from start", "Choice?"};
+  EXPECT_EQ(std::vector<std::string>(rows.begin() + 15, rows.begin() + 24), lastRows) << tmux.text();
+  EXPECT_EQ(rows[24], "Enter a single digit number between 1 and 5") << tmux.text();
+  EXPECT_EQ(tmux.cursor(), (std::pair<int, int>{24, 9}));
+  answer("5");
+  EXPECT_EQ(tmux.waitForExit(), 0) << tmux.text();
+}
+
 TEST_F(TerminalScreen, ControlKeysAreEnteredAsTheirGlyphsAndCtrlTIsIgnored) {
   startProgram();
   for (const char* key : {"C-a", "C-s", "C-q", "C-v", "C-z", "C-t", "C-d"}) tmux.press(key);

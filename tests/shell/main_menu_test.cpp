@@ -67,6 +67,45 @@ TEST(MainMenu, TheNoticeGoesWithTheNextValidAnswer) {
   EXPECT_EQ(t.terminal.row(25), "Enter a single digit number between 1 and 5");
 }
 
+// Once an operation has run, row 25 is inside the menu's text window; the
+// notice still stands there alone while refused answers scroll above it.
+const std::string rangeNotice = "Enter a single digit number between 1 and 5";
+const std::string cancelledSelection = "1\n\n\n\n";
+const std::string refusedAnswers = "9\nq0\nq1\nq2\nq3\n" + std::string(100, '7') + "\n";
+
+void expectRefusalsAboveTheNotice(const testing::TestTerminal& terminal) {
+  const std::vector<std::string> lastRows = {
+      "Choice? q3", "", "Redo from start", "Choice? " + std::string(72, '7'), std::string(28, '7'), "",
+      "Overflow",   "Redo from start", "Choice?"};
+  for (std::size_t i = 0; i < lastRows.size(); ++i) {
+    const int row = 24 - static_cast<int>(lastRows.size()) + 1 + static_cast<int>(i);
+    EXPECT_EQ(terminal.row(row), lastRows[i]) << "row " << row << "\n" << terminal.text();
+  }
+  for (int row = 1; row <= 24; ++row) EXPECT_EQ(terminal.row(row).find("digit number"), std::string::npos) << row;
+  EXPECT_EQ(terminal.row(25), rangeNotice);
+}
+
+TEST(MainMenu, TheNoticeNeverScrollsWithTheAnswers) {
+  for (const bool afterAnOperation : {false, true}) {
+    SCOPED_TRACE(afterAnOperation ? "after a cancelled operation" : "at start");
+    TestSession t;
+    t.terminal.type((afterAnOperation ? cancelledSelection : "") + refusedAnswers);
+    EXPECT_EQ(runProgram(*t), 0);
+    expectRefusalsAboveTheNotice(t.terminal);
+    EXPECT_EQ(t->screen.cursorRow(), 24);
+  }
+}
+
+// A valid choice gives the operation the window the menu had.
+TEST(MainMenu, AfterTheNoticeTheOperationGetsTheWholeScreen) {
+  TestSession t;
+  t.terminal.type(cancelledSelection + "9\n1\n");
+  EXPECT_EQ(runProgram(*t), 0);
+  EXPECT_EQ(t.terminal.row(4), "filename:");
+  EXPECT_EQ(t.terminal.row(25), "");
+  EXPECT_EQ(t->screen.windowBottom(), 25);
+}
+
 TEST(MainMenu, NonNumericAnswerKeepsTheMenuAndAsksAgain) {
   TestSession t;
   t.terminal.type("abc\n5\n");
