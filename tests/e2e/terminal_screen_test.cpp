@@ -138,30 +138,46 @@ TEST_F(TerminalScreen, ControlKeysAreEnteredAsTheirGlyphsAndCtrlTIsIgnored) {
   EXPECT_EQ(tmux.waitForExit(), 0) << tmux.text();
 }
 
+// With tmux's own entry, and with entries that do not name the sequences
+// tmux sends (Home is Esc [ 1 ~, which xterm-256color does not list; vt100
+// names none of the editing keys): each is still its key, and none of its
+// bytes is typed.
 TEST_F(TerminalScreen, EditingKeysMoveThroughTheAnswer) {
-  startProgram();
-  tmux.type("abc def");
-  tmux.press("C-Left");
-  tmux.type("X");
-  ASSERT_TRUE(tmux.waitFor("Choice? abc Xef")) << tmux.text();
-  tmux.press("Home");
-  tmux.press("Right");
-  tmux.press("Insert");
-  tmux.type("Y");
-  ASSERT_TRUE(tmux.waitFor("Choice? aYbc Xef")) << tmux.text();
-  tmux.press("End");
-  tmux.press("BSpace");
-  tmux.press("C-Left");
-  tmux.press("C-Left");
-  tmux.press("Delete");
-  ASSERT_TRUE(tmux.waitFor("Choice? Ybc Xe")) << tmux.text();
-  tmux.press("C-End");
-  tmux.press("F1");
-  tmux.press("PageUp");
-  tmux.press("PageDown");
-  tmux.press("Escape");
-  answer("5");
-  EXPECT_EQ(tmux.waitForExit(), 0) << tmux.text();
+  for (const std::string term : {"", "xterm-256color", "vt100"}) {
+    SCOPED_TRACE("TERM=" + (term.empty() ? "tmux-256color" : term));
+    TmuxScreen screen;
+    startWithProgram(screen, (term.empty() ? "" : "TERM=" + term + " ") + "exec \"$PAGEWERK\"");
+    ASSERT_TRUE(screen.waitFor("Choice?")) << screen.text();
+    screen.type("abc def");
+    screen.press("C-Left");
+    screen.type("X");
+    ASSERT_TRUE(screen.waitFor("Choice? abc Xef")) << screen.text();
+    screen.press("Home");
+    screen.press("Right");
+    screen.press("Insert");
+    screen.type("Y");
+    ASSERT_TRUE(screen.waitFor("Choice? aYbc Xef")) << screen.text();
+    screen.press("End");
+    screen.press("BSpace");
+    screen.press("C-Left");
+    screen.press("C-Left");
+    screen.press("Delete");
+    ASSERT_TRUE(screen.waitFor("Choice? Ybc Xe")) << screen.text();
+    // Bracketed paste's markers, F13 and the like are keys without a character.
+    screen.press("End");
+    screen.sendBytes("\x1b[200~pq\x1b[201~\x1b[25~\x1b[1;3P");
+    screen.press("C-End");
+    screen.press("F1");
+    screen.press("PageUp");
+    screen.press("PageDown");
+    screen.type("!");
+    ASSERT_TRUE(screen.waitFor("Choice? Ybc Xepq!")) << screen.text();
+    EXPECT_EQ(screen.row(12), "Choice? Ybc Xepq!");
+    screen.press("Escape");
+    screen.type("5");
+    screen.press("Enter");
+    EXPECT_EQ(screen.waitForExit(), 0) << screen.text();
+  }
 }
 
 TEST_F(TerminalScreen, HeadingRuleIsTheDoubleLine) {

@@ -1,5 +1,7 @@
 #include "support/tmux_screen.hpp"
 
+#include <cstdio>
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -160,6 +162,16 @@ void TmuxScreen::press(std::string_view keyName) { tmux({"send-keys", "-t", "tes
 void TmuxScreen::pressAll(const std::vector<std::string>& keyNames) {
   std::vector<std::string> arguments = {"send-keys", "-t", "test"};
   arguments.insert(arguments.end(), keyNames.begin(), keyNames.end());
+  tmux(arguments);
+}
+
+void TmuxScreen::sendBytes(std::string_view bytes) {
+  std::vector<std::string> arguments = {"send-keys", "-t", "test", "-H"};
+  for (unsigned char byte : bytes) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", byte);
+    arguments.emplace_back(hex);
+  }
   tmux(arguments);
 }
 

@@ -47,6 +47,8 @@ class TmuxScreen {
   // Several key names (or single characters) in one command: they reach the
   // program as one burst, as from a fast typist.
   void pressAll(const std::vector<std::string>& keyNames);
+  // Raw bytes, as a terminal would send them for a key tmux has no name for.
+  void sendBytes(std::string_view bytes);
   void resize(int columns, int rows);
 
   // The pane as it looks now: `rows` rows, trailing blanks cut.

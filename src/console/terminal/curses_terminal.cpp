@@ -33,32 +33,23 @@ std::string capability(const char* name) {
   return value;
 }
 
-// The code ncurses reports for a Ctrl-modified key. Where the terminfo entry
-// does not name the key (TERM=screen, say) the terminal emulator still sends
-// the xterm sequence for it, so that sequence is taught to ncurses under a
-// code of our own rather than arriving as stray characters.
-int keyCodeOf(const char* name, const char* xtermSequence, int spareCode) {
+// The code ncurses reports for a Ctrl-modified key that the terminfo entry
+// names; 0 where it names none (the sequence then reaches KeyDecoder as
+// characters, which knows the common ones).
+int keyCodeOf(const char* name) {
   const std::string sequence = capability(name);
-  if (!sequence.empty()) {
-    const int code = key_defined(sequence.c_str());
-    if (code > 0) return code;
-  }
-  const int known = key_defined(xtermSequence);
-  if (known > 0) return known;
-  if (known == 0 && define_key(xtermSequence, spareCode) == OK) return spareCode;
-  return 0;
+  if (sequence.empty()) return 0;
+  const int code = key_defined(sequence.c_str());
+  return code > 0 ? code : 0;
 }
-
-// Far above KEY_MAX and the codes ncurses hands out for extended key names.
-constexpr int firstSpareKeyCode = 0x7000;
 
 ModifiedKeyCodes modifiedKeyCodes() {
   ModifiedKeyCodes codes;
-  codes.ctrlLeft = keyCodeOf("kLFT5", "\033[1;5D", firstSpareKeyCode);
-  codes.ctrlRight = keyCodeOf("kRIT5", "\033[1;5C", firstSpareKeyCode + 1);
-  codes.ctrlHome = keyCodeOf("kHOM5", "\033[1;5H", firstSpareKeyCode + 2);
-  codes.ctrlEnd = keyCodeOf("kEND5", "\033[1;5F", firstSpareKeyCode + 3);
-  codes.ctrlPageDown = keyCodeOf("kNXT5", "\033[6;5~", firstSpareKeyCode + 4);
+  codes.ctrlLeft = keyCodeOf("kLFT5");
+  codes.ctrlRight = keyCodeOf("kRIT5");
+  codes.ctrlHome = keyCodeOf("kHOM5");
+  codes.ctrlEnd = keyCodeOf("kEND5");
+  codes.ctrlPageDown = keyCodeOf("kNXT5");
   return codes;
 }
 

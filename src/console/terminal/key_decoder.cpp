@@ -3,6 +3,7 @@
 #include <curses.h>
 
 #include "console/terminal/cp437.hpp"
+#include "console/terminal/escape_sequences.hpp"
 
 namespace pagewerk {
 
@@ -10,6 +11,8 @@ namespace {
 
 constexpr char32_t escape = 27;
 constexpr char32_t controlT = 20;
+// Longer than the parameters of any key's sequence ("[1;5~" and the like).
+constexpr std::size_t maxSequence = 16;
 
 bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -71,17 +74,68 @@ std::optional<KeyEvent> KeyDecoder::decodeCharacter(char32_t c) const {
   return std::nullopt;  // a character the screen cannot show
 }
 
+void KeyDecoder::giveOutHeld(std::vector<KeyEvent>& events) {
+  if (sequence_.empty()) {
+    events.push_back(KeyEvent::character(27));
+  } else if (sequence_ == "O") {
+    events.push_back(KeyEvent::special(KeyCode::alt, 'O'));  // Esc O is Alt with O until a final byte follows
+  } else {
+    events.push_back(special(KeyCode::other));  // a sequence cut short: no part of it is typed
+  }
+  escapeHeldSince_.reset();
+  sequence_.clear();
+  sequenceTooLong_ = false;
+}
+
+bool KeyDecoder::continueEscape(HostInput input, TimePoint at, std::vector<KeyEvent>& events) {
+  if (at - *escapeHeldSince_ > altWindow) {
+    giveOutHeld(events);
+    return false;
+  }
+  const int c = input.isKeyCode ? -1 : input.value;
+  const auto hold = [&] {
+    escapeHeldSince_ = at;
+    return true;
+  };
+  if (sequence_.empty()) {
+    if (c == '[' || c == 'O') {
+      sequence_ += static_cast<char>(c);
+      return hold();
+    }
+    if (isLetter(c)) {
+      events.push_back(KeyEvent::special(KeyCode::alt, c));
+      escapeHeldSince_.reset();
+      return true;
+    }
+    giveOutHeld(events);
+    return false;
+  }
+  if (sequence_ == "[" && c == '[') {
+    sequence_ += '[';
+    return hold();
+  }
+  if (sequence_ != "[[" && isSequenceParameter(c)) {
+    // A sequence longer than any key's is still read to its end, so that
+    // none of it is typed, but it is no key.
+    if (sequence_.size() < maxSequence) sequence_ += static_cast<char>(c);
+    else sequenceTooLong_ = true;
+    return hold();
+  }
+  if (isSequenceFinal(c)) {
+    events.push_back(sequenceTooLong_ ? special(KeyCode::other)
+                                      : escapeSequenceKey(sequence_ + static_cast<char>(c)));
+    escapeHeldSince_.reset();
+    sequence_.clear();
+    sequenceTooLong_ = false;
+    return true;
+  }
+  giveOutHeld(events);
+  return false;
+}
+
 std::vector<KeyEvent> KeyDecoder::feed(HostInput input, TimePoint at) {
   std::vector<KeyEvent> events;
-  if (escapeHeldSince_) {
-    const bool inTime = at - *escapeHeldSince_ <= altWindow;
-    escapeHeldSince_.reset();
-    if (inTime && !input.isKeyCode && isLetter(input.value)) {
-      events.push_back(KeyEvent::special(KeyCode::alt, input.value));
-      return events;
-    }
-    events.push_back(KeyEvent::character(27));
-  }
+  if (escapeHeldSince_ && continueEscape(input, at, events)) return events;
   if (!input.isKeyCode && input.value == static_cast<int>(escape)) {
     escapeHeldSince_ = at;
     return events;
@@ -98,8 +152,9 @@ std::optional<TimePoint> KeyDecoder::expiry() const {
 
 std::vector<KeyEvent> KeyDecoder::expire(TimePoint now) {
   if (!escapeHeldSince_ || now < *escapeHeldSince_ + altWindow) return {};
-  escapeHeldSince_.reset();
-  return {KeyEvent::character(27)};
+  std::vector<KeyEvent> events;
+  giveOutHeld(events);
+  return events;
 }
 
 std::optional<KeyEvent> StreamKeyDecoder::feed(std::uint8_t byte) {

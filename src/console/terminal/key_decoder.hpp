@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "console/clock.hpp"
@@ -33,9 +34,12 @@ struct ModifiedKeyCodes {
   int ctrlPageDown = 0;
 };
 
-// Decodes a terminal's input. Esc and Alt with a letter share the byte 27:
-// the letter of an Alt key follows within altWindow, a lone Esc is held that
-// long and then given out by expire().
+// Decodes a terminal's input. Esc, Alt with a letter and the escape
+// sequences that ncurses did not match share the byte 27: the letter of an
+// Alt key, or the next byte of a sequence, follows within altWindow. A lone
+// Esc is held that long and then given out by expire(); a sequence that
+// stops short is given out as a key without a character, so that no part of
+// it is ever typed into an answer.
 class KeyDecoder {
  public:
   static constexpr Milliseconds altWindow{25};
@@ -44,17 +48,27 @@ class KeyDecoder {
 
   // The key events that the input, arriving at the given moment, completes.
   std::vector<KeyEvent> feed(HostInput input, TimePoint at);
-  // When a held Esc becomes a key of its own, if one is held.
+  // When what is held (an Esc, a sequence begun) becomes a key of its own.
   std::optional<TimePoint> expiry() const;
-  // Gives out the held Esc once its window has passed by the given moment.
+  // Gives out what is held once its window has passed by the given moment.
   std::vector<KeyEvent> expire(TimePoint now);
 
  private:
   std::optional<KeyEvent> decodeKeyCode(int code) const;
   std::optional<KeyEvent> decodeCharacter(char32_t c) const;
+  // Takes the input into the held Esc or sequence; false when it belongs to
+  // neither, after what was held has been given out.
+  bool continueEscape(HostInput input, TimePoint at, std::vector<KeyEvent>& events);
+  // What is held, given out as it stands, and let go.
+  void giveOutHeld(std::vector<KeyEvent>& events);
 
   ModifiedKeyCodes modified_;
+  // The moment of the last byte held; empty when nothing is.
   std::optional<TimePoint> escapeHeldSince_;
+  // The bytes after the held Esc: empty, an introducer ('[', 'O', "[["),
+  // then parameter bytes (at most 16 of them are kept).
+  std::string sequence_;
+  bool sequenceTooLong_ = false;
 };
 
 // Decodes redirected standard input, where every byte is a key: a carriage

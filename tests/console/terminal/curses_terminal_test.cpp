@@ -142,6 +142,26 @@ TEST_F(CursesTerminalTest, CtrlCursorKeysWhereTheTerminfoEntryLacksThem) {
   }
 }
 
+// Sequences that xterm-256color does not list but tmux, the Linux console
+// and rxvt send: each is one key, and an unknown one a key without a
+// character; none leaves a byte to be typed.
+TEST_F(CursesTerminalTest, SequencesTheEntryDoesNotListAreStillOneKey) {
+  openTerminal("xterm-256color");
+  const struct {
+    const char* bytes;
+    KeyEvent key;
+  } cases[] = {{"\x1b[1~", KeyEvent::special(KeyCode::home)},  {"\x1b[4~", KeyEvent::special(KeyCode::end)},
+               {"\x1b[7~", KeyEvent::special(KeyCode::home)},  {"\x1b[8~", KeyEvent::special(KeyCode::end)},
+               {"\x1b[H", KeyEvent::special(KeyCode::home)},   {"\x1b[F", KeyEvent::special(KeyCode::end)},
+               {"\x1b[25~", KeyEvent::special(KeyCode::other)}, {"\x1b[200~", KeyEvent::special(KeyCode::other)},
+               {"\x1b[201~", KeyEvent::special(KeyCode::other)}, {"\x1b[[A", KeyEvent::special(KeyCode::function, 1)}};
+  for (const auto& c : cases) {
+    keyPress(std::string(c.bytes) + "q");
+    EXPECT_EQ(nextKey(), c.key) << ::testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(nextKey(), KeyEvent::character('q')) << ::testing::PrintToString(std::string(c.bytes));
+  }
+}
+
 TEST_F(CursesTerminalTest, NoKeyBeforeTheDeadline) {
   openTerminal();
   const auto start = std::chrono::steady_clock::now();

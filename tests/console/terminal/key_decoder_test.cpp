@@ -124,6 +124,140 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"SecondEscIsHeldInTurn", HostInput::character(27), 0ms, {chr(27)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Escape sequences that ncurses did not match (the terminal's entry does not
+// list them) arrive as their characters, all at once.
+struct SequenceCase {
+  const char* name;
+  std::string afterEscape;
+  std::vector<KeyEvent> expected;
+};
+
+class EscapeSequence : public ::testing::TestWithParam<SequenceCase> {};
+
+std::vector<KeyEvent> feedAtOnce(KeyDecoder& decoder, const std::string& afterEscape, TimePoint at) {
+  std::vector<KeyEvent> keys = decoder.feed(HostInput::character(27), at);
+  for (char c : afterEscape) {
+    for (const KeyEvent& k : decoder.feed(HostInput::character(static_cast<unsigned char>(c)), at)) keys.push_back(k);
+  }
+  return keys;
+}
+
+TEST_P(EscapeSequence, IsOneKey) {
+  KeyDecoder decoder(madeUpCodes);
+  const TimePoint start{1000ms};
+  EXPECT_EQ(describe(feedAtOnce(decoder, GetParam().afterEscape, start)), describe(GetParam().expected));
+  EXPECT_FALSE(decoder.expiry().has_value());
+  // What follows is decoded afresh.
+  EXPECT_EQ(describe(decoder.feed(HostInput::character('a'), start)), describe({chr('a')}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, EscapeSequence,
+    ::testing::Values(
+        SequenceCase{"HomeVt220", "[1~", {key(KeyCode::home)}},
+        SequenceCase{"HomeRxvt", "[7~", {key(KeyCode::home)}},
+        SequenceCase{"HomeXterm", "[H", {key(KeyCode::home)}},
+        SequenceCase{"HomeXtermApplication", "OH", {key(KeyCode::home)}},
+        SequenceCase{"EndVt220", "[4~", {key(KeyCode::end)}},
+        SequenceCase{"EndRxvt", "[8~", {key(KeyCode::end)}},
+        SequenceCase{"EndXterm", "[F", {key(KeyCode::end)}},
+        SequenceCase{"EndXtermApplication", "OF", {key(KeyCode::end)}},
+        SequenceCase{"Ins", "[2~", {key(KeyCode::insert)}},
+        SequenceCase{"Del", "[3~", {key(KeyCode::del)}},
+        SequenceCase{"PgUp", "[5~", {key(KeyCode::pageUp)}},
+        SequenceCase{"PgDn", "[6~", {key(KeyCode::pageDown)}},
+        SequenceCase{"Up", "[A", {key(KeyCode::up)}},
+        SequenceCase{"DownApplication", "OB", {key(KeyCode::down)}},
+        SequenceCase{"Right", "[C", {key(KeyCode::right)}},
+        SequenceCase{"LeftApplication", "OD", {key(KeyCode::left)}},
+        SequenceCase{"ShiftLeft", "[1;2D", {key(KeyCode::left)}},
+        SequenceCase{"RxvtShiftRight", "[c", {key(KeyCode::right)}},
+        SequenceCase{"CtrlLeft", "[1;5D", {key(KeyCode::ctrlLeft)}},
+        SequenceCase{"CtrlRightOldXterm", "[5C", {key(KeyCode::ctrlRight)}},
+        SequenceCase{"CtrlLeftSs3", "O5D", {key(KeyCode::ctrlLeft)}},
+        SequenceCase{"CtrlRightRxvt", "Oc", {key(KeyCode::ctrlRight)}},
+        SequenceCase{"CtrlShiftRight", "[1;6C", {key(KeyCode::ctrlRight)}},
+        SequenceCase{"CtrlHome", "[1;5H", {key(KeyCode::ctrlHome)}},
+        SequenceCase{"CtrlEnd", "[1;5F", {key(KeyCode::ctrlEnd)}},
+        SequenceCase{"CtrlEndVt220", "[4;5~", {key(KeyCode::ctrlEnd)}},
+        SequenceCase{"CtrlHomeRxvt", "[7^", {key(KeyCode::ctrlHome)}},
+        SequenceCase{"CtrlPgDn", "[6;5~", {key(KeyCode::ctrlPageDown)}},
+        SequenceCase{"CtrlPgDnRxvt", "[6^", {key(KeyCode::ctrlPageDown)}},
+        SequenceCase{"CtrlUpIsUp", "[1;5A", {key(KeyCode::up)}},
+        SequenceCase{"AltDelIsDel", "[3;3~", {key(KeyCode::del)}},
+        SequenceCase{"F1Ss3", "OP", {key(KeyCode::function, 1)}},
+        SequenceCase{"F5", "[15~", {key(KeyCode::function, 5)}},
+        SequenceCase{"F12", "[24~", {key(KeyCode::function, 12)}},
+        SequenceCase{"F1LinuxConsole", "[[A", {key(KeyCode::function, 1)}},
+        SequenceCase{"ShiftF3", "[1;2R", {key(KeyCode::function, 3)}},
+        SequenceCase{"KeypadEnter", "OM", {chr(13)}},
+        SequenceCase{"KeypadSeven", "Ow", {chr('7')}},
+        SequenceCase{"KeypadMinus", "Om", {chr('-')}},
+        SequenceCase{"BracketedPasteStart", "[200~", {key(KeyCode::other)}},
+        SequenceCase{"BracketedPasteEnd", "[201~", {key(KeyCode::other)}},
+        SequenceCase{"F13", "[25~", {key(KeyCode::other)}},
+        SequenceCase{"UnknownFinal", "[1z", {key(KeyCode::other)}},
+        SequenceCase{"PrivateMarker", "[?1;2c", {key(KeyCode::other)}},
+        SequenceCase{"Intermediate", "[2 q", {key(KeyCode::other)}},
+        SequenceCase{"FocusIn", "[I", {key(KeyCode::other)}},
+        SequenceCase{"UnknownSs3", "Oz", {key(KeyCode::other)}},
+        SequenceCase{"UnknownLinuxConsole", "[[Z", {key(KeyCode::other)}},
+        SequenceCase{"ThreeNumbers", "[1;5;2D", {key(KeyCode::other)}},
+        SequenceCase{"LongerThanAnyKey", "[" + std::string(40, '1') + "~", {key(KeyCode::other)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A sequence that stops short is a key without a character: none of its
+// bytes is typed, and what broke it off is a key of its own.
+TEST(KeyDecoder, ASequenceCutShortTypesNothing) {
+  struct Case {
+    const char* name;
+    std::string afterEscape;
+    HostInput next;
+    std::vector<KeyEvent> expected;  // the held bytes given out, then the next input's key
+  };
+  const std::vector<Case> cases = {
+      {"a control code", "[1", HostInput::character(13), {key(KeyCode::other), chr(13)}},
+      {"another Esc, held in turn", "[1;", HostInput::character(27), {key(KeyCode::other)}},
+      {"a key code", "[", HostInput::keyCode(KEY_UP), {key(KeyCode::other), key(KeyCode::up)}},
+      {"a character beyond ASCII", "[2", HostInput::character(U'ü'), {key(KeyCode::other), chr(129)}},
+      {"Esc O and a digit: Alt with O", "O", HostInput::character(13), {key(KeyCode::alt, 'O'), chr(13)}},
+      {"a parameter on the Linux console's form", "[[", HostInput::character('1'), {key(KeyCode::other), chr('1')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder(madeUpCodes);
+    const TimePoint start{1000ms};
+    EXPECT_TRUE(feedAtOnce(decoder, c.afterEscape, start).empty());
+    EXPECT_EQ(describe(decoder.feed(c.next, start)), describe(c.expected));
+  }
+  for (const std::string afterEscape : {"[", "[1;5", "[[", "O"}) {
+    SCOPED_TRACE("the window passes after Esc " + afterEscape);
+    KeyDecoder decoder(madeUpCodes);
+    const TimePoint start{1000ms};
+    EXPECT_TRUE(feedAtOnce(decoder, afterEscape, start).empty());
+    ASSERT_TRUE(decoder.expiry().has_value());
+    EXPECT_EQ(*decoder.expiry(), start + KeyDecoder::altWindow);
+    const auto given = decoder.expire(start + KeyDecoder::altWindow);
+    EXPECT_EQ(describe(given), describe({afterEscape == "O" ? key(KeyCode::alt, 'O') : key(KeyCode::other)}));
+    EXPECT_FALSE(decoder.expiry().has_value());
+    // A late final byte is typed as itself.
+    EXPECT_EQ(describe(decoder.feed(HostInput::character('~'), start + 1s)), describe({chr('~')}));
+  }
+}
+
+// Each byte of a sequence keeps the sequence open for another window.
+TEST(KeyDecoder, EachByteOfASequenceRenewsTheWindow) {
+  KeyDecoder decoder(madeUpCodes);
+  TimePoint at{1000ms};
+  EXPECT_TRUE(decoder.feed(HostInput::character(27), at).empty());
+  for (char c : std::string("[1;5")) {
+    at += KeyDecoder::altWindow;
+    EXPECT_TRUE(decoder.feed(HostInput::character(static_cast<unsigned char>(c)), at).empty());
+  }
+  at += KeyDecoder::altWindow;
+  EXPECT_EQ(describe(decoder.feed(HostInput::character('D'), at)), describe({key(KeyCode::ctrlLeft)}));
+}
+
 TEST(KeyDecoder, LoneEscIsHeldUntilItsWindowHasPassed) {
   KeyDecoder decoder(madeUpCodes);
   const TimePoint start{5000ms};
