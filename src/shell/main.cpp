@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "console/clock.hpp"
 #include "console/terminal/host_terminal.hpp"
@@ -12,10 +14,16 @@
 #include "console/settings.hpp"
 #include "printer/printer_line_opener.hpp"
 #include "printer/serial_port_choice.hpp"
+#include "shell/command_line.hpp"
 #include "shell/program.hpp"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace pagewerk;
+  if (const auto answer = answerCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc))) {
+    std::fputs(answer->output.c_str(), stdout);
+    std::fputs(answer->errors.c_str(), stderr);
+    return answer->exitStatus;
+  }
   Settings settings;
   try {
     settings = settingsFromEnvironment(std::filesystem::current_path());

@@ -1,0 +1,48 @@
+#include "shell/command_line.hpp"
+
+namespace pagewerk {
+
+namespace {
+
+// Set by the build from the project's version.
+constexpr const char* version = PAGEWERK_VERSION;
+
+// An exit status of 2 is the shell's "wrong usage", as for a refused setting.
+constexpr int usageRefused = 2;
+
+const char* const usage =
+    "Usage: pagewerk [--help | --version]\n"
+    "\n"
+    "Converts plain text files to PostScript files, prints them on a PostScript\n"
+    "printer on the first serial port, sends PostScript files to it and resets\n"
+    "it, from a menu on a 25x80 text screen. With standard input or output\n"
+    "redirected it reads its keys from standard input and writes the screen's\n"
+    "text to standard output.\n"
+    "\n"
+    "Settings, from the environment:\n"
+    "  PAGEWERK_COM1      the printer's serial port, a host device (default /dev/ttyS0)\n"
+    "  PAGEWERK_PASSWORD  the printer's job-server password, 1 to 9 digits (default 0)\n"
+    "  PAGEWERK_DRIVE_A ... PAGEWERK_DRIVE_Z\n"
+    "                     the host directory a drive letter stands for (default: C\n"
+    "                     is the directory pagewerk starts in, no other drive)\n"
+    "\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n"
+    "\n"
+    "More in the manual page, pagewerk(1).\n";
+
+}  // namespace
+
+std::optional<CommandLineAnswer> answerCommandLine(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return std::nullopt;
+  for (const std::string& argument : arguments) {
+    if (argument != "--help" && argument != "--version") {
+      return CommandLineAnswer{usageRefused, "",
+                               "pagewerk: unknown argument '" + argument + "'; see pagewerk --help\n"};
+    }
+  }
+  if (arguments.front() == "--help") return CommandLineAnswer{0, usage, ""};
+  return CommandLineAnswer{0, std::string("pagewerk ") + version + "\n", ""};
+}
+
+}  // namespace pagewerk

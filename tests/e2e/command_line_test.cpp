@@ -1,0 +1,70 @@
+// The real binary's command line: --help and --version answer on standard
+// output and end, anything else is refused with exit status 2; none of them
+// starts the menu or waits for a key.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/file_text.hpp"
+#include "support/test_session.hpp"
+#include "support/tmux_screen.hpp"
+
+namespace pagewerk::testing {
+namespace {
+
+struct Answered {
+  int status = -1;
+  std::string output;
+  std::string errors;
+};
+
+// Standard input is empty: a program that started its menu would show it on
+// standard output and end with status 0 at the end of its keys.
+Answered runWith(const std::string& arguments, const std::string& environment = "") {
+  const TempDir dir;
+  const std::string command = "cd " + shellQuoted(dir.path().string()) + " && " + environment + " timeout 10 " +
+                              shellQuoted(PAGEWERK_BINARY) + " " + arguments + " < /dev/null > out 2> err; echo $? > status";
+  std::system(command.c_str());
+  Answered run;
+  run.status = std::stoi(fileText(dir.path() / "status"));
+  run.output = fileText(dir.path() / "out");
+  run.errors = fileText(dir.path() / "err");
+  return run;
+}
+
+TEST(CommandLine, HelpShowsTheUsageAndTheSettings) {
+  // A setting the menu would refuse does not stand in the way of the help.
+  const Answered run = runWith("--help", "PAGEWERK_PASSWORD=x");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.errors, "");
+  EXPECT_TRUE(run.output.starts_with("Usage: pagewerk [--help | --version]\n")) << run.output;
+  for (const char* part : {"PAGEWERK_COM1", "/dev/ttyS0", "PAGEWERK_PASSWORD", "(default 0)", "PAGEWERK_DRIVE_A",
+                           "pagewerk(1)"}) {
+    EXPECT_NE(run.output.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(run.output.find("Choice?"), std::string::npos);
+}
+
+TEST(CommandLine, VersionShowsTheVersion) {
+  const Answered run = runWith("--version");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "pagewerk 1.0\n");
+  EXPECT_EQ(run.errors, "");
+}
+
+TEST(CommandLine, AnyOtherArgumentIsRefusedWithStatusTwo) {
+  for (const char* arguments : {"--bogus", "-h", "REPORT.TXT", "--help extra", "''"}) {
+    SCOPED_TRACE(arguments);
+    const Answered run = runWith(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, "");
+    EXPECT_TRUE(run.errors.starts_with("pagewerk: unknown argument '")) << run.errors;
+    EXPECT_TRUE(run.errors.ends_with("'; see pagewerk --help\n")) << run.errors;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line";
+  }
+}
+
+}  // namespace
+}  // namespace pagewerk::testing
