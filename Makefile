@@ -1,49 +1,75 @@
 # The two commands of the README: `make run` and `make test`. Each installs
-# what is missing, configures and builds first.
+# what is missing, configures and builds first. `make install` puts the
+# programs and their manual pages under PREFIX (below DESTDIR when set).
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+RELEASE_BUILD ?= build-release
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 
 FUZZ_BUILD ?= build-fuzz
 # Seconds each fuzz target runs: a minute for `make fuzz`, a smoke run in `make test`.
 FUZZ_SECONDS ?= 60
 SMOKE_SECONDS ?= 5
 
-# The Debian packages, listed once for make and for .ci/run.
+# The Debian packages, listed once for make and for .ci/run; the program
+# alone needs only those above the list's tests part.
 PACKAGES = $(shell grep -v '^\#' scripts/packages.txt)
+RUN_PACKAGES = $(shell sed '/^\# only for the tests/,$$d' scripts/packages.txt | grep -v '^\#')
 
-.PHONY: deps configure build run test test-normal test-sanitized fuzz fuzz-build fuzz-smoke clean
+# The developer's and CI's builds stop on a warning; a plain cmake build does not.
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: deps run-deps configure build run install test test-normal test-sanitized test-release fuzz fuzz-build \
+        fuzz-smoke clean
 
 deps:
 	@bash scripts/install-deps.sh $(PACKAGES)
 
+run-deps:
+	@bash scripts/install-deps.sh $(RUN_PACKAGES)
+
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@$(CONFIGURE) -DPAGEWERK_WERROR=ON >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS) -- --no-print-directory
 
-# Only what running needs: the tests are built by `make test`.
-run: configure
+# Only what running needs: no GoogleTest, and the tests are built by `make
+# test`. A build folder configured before keeps its settings.
+run: run-deps
+	@$(CONFIGURE) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS) --target pagewerk virtual-printer -- --no-print-directory
 	@bash scripts/run.sh $(BUILD)
 
-test: test-normal test-sanitized fuzz-smoke
+install: run-deps
+	@$(CONFIGURE) >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS) --target pagewerk virtual-printer -- --no-print-directory
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+test: test-normal test-sanitized test-release fuzz-smoke
 
 test-normal: build
-	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j$(JOBS)
 
 test-sanitized: deps
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPAGEWERK_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPAGEWERK_SANITIZE=ON -DPAGEWERK_WERROR=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j$(JOBS) -- --no-print-directory
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure --no-tests=error -j$(JOBS)
+
+# The build type a user's plain cmake build would pick for speed: the
+# optimiser's own warnings show only here.
+test-release: deps
+	@cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DPAGEWERK_WERROR=ON >/dev/null
+	@cmake --build $(RELEASE_BUILD) -j$(JOBS) --target pagewerk virtual-printer -- --no-print-directory
 
 # libFuzzer needs clang; the fuzz build compiles the program's layers with the
 # fuzzer's coverage and AddressSanitizer + UndefinedBehaviorSanitizer.
 fuzz-build: deps
-	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAGEWERK_FUZZ=ON >/dev/null
+	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAGEWERK_FUZZ=ON -DPAGEWERK_WERROR=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j$(JOBS) -- --no-print-directory
 
 fuzz: fuzz-build
@@ -53,4 +79,4 @@ fuzz-smoke: fuzz-build
 	@bash scripts/run-fuzzers.sh $(FUZZ_BUILD) $(SMOKE_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD)

@@ -29,7 +29,14 @@ std::string padded(std::string_view text, std::size_t width) {
 
 // The free space as a number item (sign position, digits, one blank). It can
 // be far beyond what a 16- or 32-bit number holds, so it is not putInteger.
-std::string byteCountItem(std::uint64_t bytes) { return " " + std::to_string(bytes) + " "; }
+std::string byteCountItem(std::uint64_t bytes) {
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about
+  // the copy inside " " + std::to_string(...).
+  std::string item(1, ' ');
+  item += std::to_string(bytes);
+  item += ' ';
+  return item;
+}
 
 std::string headerOf(const FileName& mask, const DriveDirectories& drives) {
   std::string header{mask.drive, ':', '\\'};
