@@ -66,8 +66,10 @@ class Channel {
   virtual std::string readBytes(int count) = 0;
   virtual int pendingBytes() { return 0; }
 
-  // Writes what is buffered and releases the file or device. The table removes
-  // the entry whether or not this throws.
+  // Writes what is buffered and releases the file or device. When it throws
+  // the full disk, the file is closed all the same and the table removes the
+  // entry; after any other failure the entry stays in the table. (On the way
+  // out, dropAllChannels removes every entry whatever close() did.)
   virtual void close() = 0;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // The channel operations: files and devices reached through numbered channels.
-// The print items on a channel write their exact bytes; the reading rules of a
-// text file (carriage return ends a line, byte 26 ends the file) live here.
+// The print items on a channel write their exact bytes; a text file is read
+// line by line by the rules of files/text_reading.
 
 #include <cstdint>
 #include <initializer_list>
