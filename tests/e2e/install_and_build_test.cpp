@@ -62,7 +62,7 @@ TEST(Install, PutsBothProgramsAndTheirManualPagesBelowDestdirAndPrefix) {
     ASSERT_EQ(exitStatusOf(render), 0);
     EXPECT_EQ(fileText(dir.path() / "out"), "") << "warnings";
     const std::string shown = fileText(dir.path() / "page");
-    for (const std::string& part : page == "pagewerk" ? std::set<std::string>{"PAGEWERK_COM1", "PAGEWERK_PASSWORD", "KEYS",
+    for (const std::string& part : page == "pagewerk" ? std::set<std::string>{"PAGEWERK_COM1", "PAGEWERK_PASSWORD", "PAGEWERK_TEXT_ENCODING", "KEYS",
                                                                       "FILES", "--version", "Ctrl-Break"}
                                                : std::set<std::string>{"--link", "--speed", "--jobs", "--capture",
                                                                       "--flood", "--stray-opener"}) {
