@@ -25,7 +25,11 @@ void writeEncodingNames(std::vector<std::string>& output) {
   for (int code = 0; code < 256;) {
     const Glyph& glyph = glyphAt(static_cast<std::uint8_t>(code));
     if (glyphDefined(static_cast<std::uint8_t>(code))) {
-      put("/" + std::string(glyph.name));
+      // Built piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about
+      // the copy inside "/" + std::string(...).
+      std::string name(1, '/');
+      name += glyph.name;
+      put(name);
       ++code;
       continue;
     }
