@@ -25,6 +25,8 @@ const char* const usage =
     "  PAGEWERK_TEXT_ENCODING\n"
     "                     the text files' character set: utf-8, cp437, latin1 or\n"
     "                     cp1252 (default: unset, every byte as it is)\n"
+    "  PAGEWERK_PDF       what choice 3 does with a PDF: level2 or level1 converts it\n"
+    "                     to PostScript, raw sends it unchanged (default level2)\n"
     "  PAGEWERK_DRIVE_A ... PAGEWERK_DRIVE_Z\n"
     "                     the host directory a drive letter stands for (default: C\n"
     "                     is the directory pagewerk starts in, no other drive)\n"

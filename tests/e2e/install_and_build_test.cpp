@@ -28,9 +28,11 @@ int exitStatusOf(const std::string& command) {
 TEST(Install, PutsBothProgramsAndTheirManualPagesBelowDestdirAndPrefix) {
   const TempDir dir;
   const fs::path stage = dir.path() / "stage";
-  const std::string make = "env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C " + shellQuoted(PAGEWERK_SOURCE_DIR) + " install CONFIGURE=: BUILD=" +
-                           shellQuoted(PAGEWERK_BUILD_DIR) + " PREFIX=/opt/pw DESTDIR=" + shellQuoted(stage.string()) +
-                           " > " + shellQuoted((dir.path() / "log").string()) + " 2>&1";
+  // The outer make's job server is not this one's.
+  const std::string make = "env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C " + shellQuoted(PAGEWERK_SOURCE_DIR) +
+                           " install CONFIGURE=: BUILD=" + shellQuoted(PAGEWERK_BUILD_DIR) +
+                           " PREFIX=/opt/pw DESTDIR=" + shellQuoted(stage.string()) + " > " +
+                           shellQuoted((dir.path() / "log").string()) + " 2>&1";
   ASSERT_EQ(exitStatusOf(make), 0) << fileText(dir.path() / "log");
 
   std::set<std::string> installed;
@@ -62,10 +64,12 @@ TEST(Install, PutsBothProgramsAndTheirManualPagesBelowDestdirAndPrefix) {
     ASSERT_EQ(exitStatusOf(render), 0);
     EXPECT_EQ(fileText(dir.path() / "out"), "") << "warnings";
     const std::string shown = fileText(dir.path() / "page");
-    for (const std::string& part : page == "pagewerk" ? std::set<std::string>{"PAGEWERK_COM1", "PAGEWERK_PASSWORD", "PAGEWERK_TEXT_ENCODING", "KEYS",
-                                                                      "FILES", "--version", "Ctrl-Break"}
-                                               : std::set<std::string>{"--link", "--speed", "--jobs", "--capture",
-                                                                      "--flood", "--stray-opener"}) {
+    const std::set<std::string> parts =
+        page == "pagewerk" ? std::set<std::string>{"PAGEWERK_COM1", "PAGEWERK_PASSWORD", "PAGEWERK_TEXT_ENCODING",
+                                                   "PAGEWERK_PDF", "KEYS", "FILES", "--version", "Ctrl-Break"}
+                           : std::set<std::string>{"--link", "--speed", "--jobs", "--capture", "--flood",
+                                                   "--stray-opener"};
+    for (const std::string& part : parts) {
       EXPECT_NE(shown.find(part), std::string::npos) << part;
     }
   }
