@@ -73,12 +73,15 @@ Printed print(const std::string& name, const std::string& contents, const std::s
   dir.write(name, contents);
   VirtualPrinter printer(dir.path());
   RunningProgram program(dir.path(), printer.link());
-  // Typed at once, choice 5 included: keys arriving during the operation's
-  // pauses end them, which these runs need not wait out.
+  // Typed at once, choice 5 included: typed ahead, they leave the
+  // operation's pauses their time.
   program.type(keys + "5\r");
   Printed printed;
   printed.status = program.waitForExit(60s);
-  printed.captured = printer.settledCapture();
+  // The printer starts a Ghostscript at every byte 4 of the random bytes,
+  // which on a busy machine can hold its reading up for longer than the
+  // usual quiet time.
+  printed.captured = printer.settledCapture(std::chrono::milliseconds(2000));
   return printed;
 }
 
