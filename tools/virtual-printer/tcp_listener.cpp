@@ -43,7 +43,13 @@ std::string describe(const sockaddr_storage& address) {
   if (address.ss_family == AF_INET6) {
     const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
     ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
-    return "[" + std::string(text) + "]:" + std::to_string(ntohs(v6.sin6_port));
+    // Built piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about
+    // the copy inside "[" + std::string(...).
+    std::string described(1, '[');
+    described += text;
+    described += "]:";
+    described += std::to_string(ntohs(v6.sin6_port));
+    return described;
   }
   const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
   ::inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
