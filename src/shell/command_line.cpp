@@ -1,5 +1,7 @@
 #include "shell/command_line.hpp"
 
+#include "console/settings.hpp"
+
 namespace pagewerk {
 
 namespace {
@@ -10,7 +12,11 @@ constexpr const char* version = PAGEWERK_VERSION;
 // An exit status of 2 is the shell's "wrong usage", as for a refused setting.
 constexpr int usageRefused = 2;
 
-const char* const usage =
+// The defaults come from the settings themselves, so the help cannot drift
+// from what the program does without them.
+std::string usage() {
+  const Settings defaults;
+  return std::string(
     "Usage: pagewerk [--help | --version]\n"
     "\n"
     "Converts plain text files to PostScript files, prints them on a PostScript\n"
@@ -22,8 +28,9 @@ const char* const usage =
     "Settings, from the environment:\n"
     "  PAGEWERK_COM1      the printer's serial port: a host device, rfc2217://HOST:PORT\n"
     "                     (a serial device server) or socket://HOST:PORT (a raw TCP\n"
-    "                     port) (default /dev/ttyS0)\n"
-    "  PAGEWERK_PASSWORD  the printer's job-server password, 1 to 9 digits (default 0)\n"
+    "                     port) (default ") + defaults.com1Device + ")\n" +
+    "  PAGEWERK_PASSWORD  the printer's job-server password, 1 to 9 digits (default " +
+    defaults.exitServerPassword + ")\n" +
     "  PAGEWERK_TEXT_ENCODING\n"
     "                     the text files' character set: utf-8, cp437, latin1 or\n"
     "                     cp1252 (default: unset, every byte as it is)\n"
@@ -37,6 +44,7 @@ const char* const usage =
     "  --version  show the version\n"
     "\n"
     "More in the manual page, pagewerk(1).\n";
+}
 
 }  // namespace
 
@@ -48,7 +56,7 @@ std::optional<CommandLineAnswer> answerCommandLine(const std::vector<std::string
                                "pagewerk: unknown argument '" + argument + "'; see pagewerk --help\n"};
     }
   }
-  if (arguments.front() == "--help") return CommandLineAnswer{0, usage, ""};
+  if (arguments.front() == "--help") return CommandLineAnswer{0, usage(), ""};
   return CommandLineAnswer{0, std::string("pagewerk ") + version + "\n", ""};
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "console/settings.hpp"
 #include "support/file_text.hpp"
 #include "support/test_session.hpp"
 #include "support/tmux_screen.hpp"
@@ -40,11 +41,12 @@ TEST(CommandLine, HelpShowsTheUsageAndTheSettings) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.errors, "");
   EXPECT_TRUE(run.output.starts_with("Usage: pagewerk [--help | --version]\n")) << run.output;
-  for (const char* part : {"PAGEWERK_COM1", "/dev/ttyS0", "PAGEWERK_PASSWORD", "(default 0)",
+  for (const char* part : {"PAGEWERK_COM1", "PAGEWERK_PASSWORD", "(default 0)",
                            "PAGEWERK_TEXT_ENCODING", "PAGEWERK_PDF", "PAGEWERK_DRIVE_A", "rfc2217://",
                            "pagewerk(1)"}) {
     EXPECT_NE(run.output.find(part), std::string::npos) << part;
   }
+  EXPECT_NE(run.output.find("(default " + Settings{}.com1Device + ")"), std::string::npos);
   EXPECT_EQ(run.output.find("Choice?"), std::string::npos);
 }
 

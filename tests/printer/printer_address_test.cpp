@@ -17,7 +17,7 @@ TEST(PrinterAddress, PathsAndTheTwoNetworkForms) {
     std::string setting;
     PrinterAddress expected;
   } cases[] = {
-      {"/dev/ttyS0", {Kind::devicePath, "/dev/ttyS0", "", 0}},
+      {"/dev/ttyUSB0", {Kind::devicePath, "/dev/ttyUSB0", "", 0}},
       {"relative/com1", {Kind::devicePath, "relative/com1", "", 0}},
       // A colon alone does not make a URL of a path.
       {"/dev/serial/by-path/pci-0000:00:1f.3", {Kind::devicePath, "/dev/serial/by-path/pci-0000:00:1f.3", "", 0}},
