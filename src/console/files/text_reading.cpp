@@ -29,7 +29,10 @@ bool startsWithDosLineEnd(const char* at) {
   return pair == wanted;
 }
 
-const char* nextRuleByte(const char* from, const char* end) { return RuleBytes(from, end).next(from); }
+// One search for the next of the same bytes, for the gathering of a line.
+const char* nextRuleByte(const char* from, const char* end) {
+  return findFirstOf<0, lineFeed, carriageReturn, endOfFileMark>(from, end);
+}
 
 }  // namespace
 
