@@ -27,18 +27,17 @@ const char* findBytewise(const char* from, const char* end) {
   return from;
 }
 
-#if defined(__SSE2__)
-
-constexpr std::ptrdiff_t blockBytes = 16;
-
-#endif
-
 }  // namespace byte_search_detail
 
 #if defined(__SSE2__)
 
 // The block that the searches look at: sixteen bytes, starting anywhere.
 inline constexpr std::size_t searchBlockBytes = 16;
+
+namespace byte_search_detail {
+// The same, for the pointer arithmetic of findFirstOf.
+constexpr auto blockBytes = static_cast<std::ptrdiff_t>(searchBlockBytes);
+}  // namespace byte_search_detail
 
 // Bit i is set when byte i of the sixteen at bytes is one of Sought.
 template <char... Sought>
