@@ -82,6 +82,10 @@ void KeyDecoder::giveOutHeld(std::vector<KeyEvent>& events) {
   } else {
     events.push_back(special(KeyCode::other));  // a sequence cut short: no part of it is typed
   }
+  letGo();
+}
+
+void KeyDecoder::letGo() {
   escapeHeldSince_.reset();
   sequence_.clear();
   sequenceTooLong_ = false;
@@ -104,7 +108,7 @@ bool KeyDecoder::continueEscape(HostInput input, TimePoint at, std::vector<KeyEv
     }
     if (isLetter(c)) {
       events.push_back(KeyEvent::special(KeyCode::alt, c));
-      escapeHeldSince_.reset();
+      letGo();
       return true;
     }
     giveOutHeld(events);
@@ -124,9 +128,7 @@ bool KeyDecoder::continueEscape(HostInput input, TimePoint at, std::vector<KeyEv
   if (isSequenceFinal(c)) {
     events.push_back(sequenceTooLong_ ? special(KeyCode::other)
                                       : escapeSequenceKey(sequence_ + static_cast<char>(c)));
-    escapeHeldSince_.reset();
-    sequence_.clear();
-    sequenceTooLong_ = false;
+    letGo();
     return true;
   }
   giveOutHeld(events);

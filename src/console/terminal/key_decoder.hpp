@@ -61,6 +61,8 @@ class KeyDecoder {
   bool continueEscape(HostInput input, TimePoint at, std::vector<KeyEvent>& events);
   // What is held, given out as it stands, and let go.
   void giveOutHeld(std::vector<KeyEvent>& events);
+  // Holds nothing any more: no Esc, no sequence begun.
+  void letGo();
 
   ModifiedKeyCodes modified_;
   // The moment of the last byte held; empty when nothing is.
