@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/printing_e2e.hpp"
+#include "e2e/fault_runs.hpp"
 #include "support/loopback_peer.hpp"
 #include "support/printer_job_bytes.hpp"
 #include "support/ser2net_process.hpp"
@@ -80,10 +80,6 @@ SetUpOutcome runThreeJobs(LineSetUp setUp) {
   return outcome;
 }
 
-std::string tailOf(const std::string& transcript) {
-  return transcript.size() > 1500 ? transcript.substr(transcript.size() - 1500) : transcript;
-}
-
 TEST(PrintingNetwork, EverySetUpGivesThePrinterTheSerialLinesByteStreams) {
   const struct {
     LineSetUp setUp;
@@ -100,21 +96,21 @@ TEST(PrintingNetwork, EverySetUpGivesThePrinterTheSerialLinesByteStreams) {
   for (std::size_t i = 0; i < runs.size(); ++i) {
     SCOPED_TRACE(setUps[i].name);
     const SetUpOutcome o = runs[i].get();
-    EXPECT_EQ(o.text.run.status, 0) << tailOf(o.text.run.transcript);
+    EXPECT_EQ(o.text.run.status, 0) << lastOf(o.text.run.transcript);
     EXPECT_EQ(o.text.received, presetOneTextJob(61));
     EXPECT_NE(o.text.run.transcript.find("line 61\n"), std::string::npos) << "no echo of the last line";
     // The printer's answers in the message window: the exitserver message
     // and the status.
     EXPECT_NE(o.text.run.transcript.find("%%[ exitserver: permanent state may be changed ]%%"), std::string::npos)
-        << tailOf(o.text.run.transcript);
-    EXPECT_NE(o.text.run.transcript.find("%%[ status: idle ]%%"), std::string::npos) << tailOf(o.text.run.transcript);
+        << lastOf(o.text.run.transcript);
+    EXPECT_NE(o.text.run.transcript.find("%%[ status: idle ]%%"), std::string::npos) << lastOf(o.text.run.transcript);
 
-    EXPECT_EQ(o.postScript.run.status, 0) << tailOf(o.postScript.run.transcript);
+    EXPECT_EQ(o.postScript.run.status, 0) << lastOf(o.postScript.run.transcript);
     EXPECT_EQ(o.postScript.received, postScriptJobStart + postScriptFile + jobEnd);
 
-    EXPECT_EQ(o.reset.run.status, 0) << tailOf(o.reset.run.transcript);
+    EXPECT_EQ(o.reset.run.status, 0) << lastOf(o.reset.run.transcript);
     EXPECT_EQ(o.reset.received, "\x14\x04\x14");
-    EXPECT_NE(o.reset.run.transcript.find("%%[ status: idle ]%%"), std::string::npos) << tailOf(o.reset.run.transcript);
+    EXPECT_NE(o.reset.run.transcript.find("%%[ status: idle ]%%"), std::string::npos) << lastOf(o.reset.run.transcript);
     EXPECT_NE(o.reset.run.transcript.find("Press return to continue"), std::string::npos);
 
     if (!serial) {
@@ -136,7 +132,7 @@ TEST(PrintingNetwork, ARefusedConnectionIsThePrinterNotThereYet) {
   EXPECT_EQ(run.status, 0);
   const std::string dialogue =
       "Device Timeout\nIs the printer connected to the computer?\nShall we try again? (y/n)? ";
-  EXPECT_NE(run.transcript.find(dialogue + "y\n" + dialogue + "n\n"), std::string::npos) << tailOf(run.transcript);
+  EXPECT_NE(run.transcript.find(dialogue + "y\n" + dialogue + "n\n"), std::string::npos) << lastOf(run.transcript);
   EXPECT_EQ(run.transcript.find("STYLE OF PRINTING"), std::string::npos) << "a style was asked for";
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "a refusal took the 5 s wait";
 }
@@ -148,7 +144,7 @@ TEST(PrintingNetwork, ANameThatDoesNotResolveIsADeviceThatIsNotThere) {
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.transcript.find("Error number  68  reported\nUnexpected error. What have you done? Press return\n? \n"),
             std::string::npos)
-      << tailOf(run.transcript);
+      << lastOf(run.transcript);
 }
 
 TEST(PrintingNetwork, AMalformedAddressIsRefusedAtStartInOneLine) {
