@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "e2e/fault_runs.hpp"
 #include "e2e/scripted_run.hpp"
 #include "e2e/terminal_e2e.hpp"
 #include "support/file_text.hpp"
@@ -129,11 +130,7 @@ TEST(TerminalRedirected, EveryTextLineEndConvertsLikeCarriageReturnAndLineFeed) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string expected = convert(c.dosForm);
-    std::size_t shown = 0;
-    for (std::size_t at = expected.find(") showline"); at != std::string::npos; at = expected.find(") showline", at + 1)) {
-      ++shown;
-    }
-    ASSERT_EQ(shown, c.lines) << expected;
+    ASSERT_EQ(occurrences(expected, ") showline"), c.lines) << expected;
     EXPECT_EQ(convert(c.text), expected);
   }
 }
