@@ -3,13 +3,13 @@
 // cannot be converted leaves the printer alone and the menu comes back.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "e2e/fault_runs.hpp"
 #include "support/pdf_making.hpp"
 #include "support/printer_job_bytes.hpp"
+#include "support/scoped_variable.hpp"
 
 namespace pagewerk::testing {
 namespace {
@@ -80,13 +80,11 @@ TEST(PdfSending, APdfThatCannotBeConvertedSendsNothingAndTheMenuComesBack) {
 
 TEST(PdfSending, AnUnknownPdfSettingIsRefusedAtStart) {
   TempDir dir;
-  const std::string command = "cd " + shellQuoted(dir.path().string()) + " && PAGEWERK_PDF=level3 " +
-                              shellQuoted(PAGEWERK_BINARY) + " < /dev/null > out 2> errors";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 2);
+  const ScopedVariable pdf("PAGEWERK_PDF", "level3");
+  const ScriptedRun run = runScripted(dir.path(), "", dir.path() / "no-printer", 10);
+  EXPECT_EQ(run.status, 2);
   EXPECT_EQ(dir.read("errors"), "pagewerk: PAGEWERK_PDF must be level2 (the default), level1 or raw.\n");
-  EXPECT_EQ(dir.read("out"), "");
+  EXPECT_EQ(run.transcript, "");
 }
 
 }  // namespace

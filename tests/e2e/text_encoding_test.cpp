@@ -2,15 +2,14 @@
 // virtual printer from an 80x25 terminal, its echo on the sending screen and
 // its text on the printed page; and a name the program does not know.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/printing_e2e.hpp"
+#include "support/scoped_variable.hpp"
 
 namespace pagewerk::testing {
 namespace {
@@ -59,13 +58,10 @@ TEST(TextEncoding, AUtf8JobPrintsItsCharactersAndTheScreenEchoesThem) {
 
 TEST(TextEncoding, AnUnknownNameIsRefusedAtStartWithExitStatusTwo) {
   TempDir dir;
-  const std::string command = "cd " + shellQuoted(dir.path().string()) +
-                              " && PAGEWERK_TEXT_ENCODING=ebcdic timeout 10 " + shellQuoted(PAGEWERK_BINARY) +
-                              " < /dev/null > out 2> errors";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 2);
-  EXPECT_EQ(dir.read("out"), "") << "the program started";
+  const ScopedVariable encoding("PAGEWERK_TEXT_ENCODING", "ebcdic");
+  const ScriptedRun run = runScripted(dir.path(), "", dir.path() / "no-printer", 10);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.transcript, "") << "the program started";
   EXPECT_EQ(dir.read("errors"),
             "pagewerk: PAGEWERK_TEXT_ENCODING must be one of utf-8, cp437, latin1, cp1252 (or unset for the bytes as "
             "they are).\n");
