@@ -89,10 +89,14 @@ TEST(FaultSignals, ASignalDuringAConversionEndsItAtTheNextLineWithTheFileFlushed
   }
 }
 
+// The program run by the shell in tmux with its process id left in pid and
+// the terminal's mode before and after it in before and after.
+const std::string recordedRun = "stty -g > before; sh -c 'echo $$ > pid; exec \"$PAGEWERK\"'; status=$?; stty -g > after; exit $status";
+
 // A text job on the virtual printer at 9600 bit/s in tmux, with the program's
 // process id left in dir/pid; returns once a few lines have gone out.
 void startPrinting(TmuxScreen& tmux, const std::filesystem::path& dir, const VirtualPrinter& printer) {
-  tmux.start("stty -g > before; sh -c 'echo $$ > pid; exec \"$PAGEWERK\"'; status=$?; stty -g > after; exit $status",
+  tmux.start(recordedRun,
              {{"LC_ALL", "C.UTF-8"}, {"PAGEWERK_COM1", printer.link().string()}, {"PAGEWERK", PAGEWERK_BINARY}},
              dir);
   ASSERT_NO_FATAL_FAILURE(startTextJob(tmux, "JOB.TXT"));
@@ -158,18 +162,15 @@ TEST(FaultSignals, EverySignalThatWouldEndTheProgramGivesTheTerminalBack) {
   };
   for (const auto& [number, name] : signals) {
     SCOPED_TRACE(name);
-    TempDir dir;
     TmuxScreen tmux;
-    tmux.start("stty -g > before; sh -c 'echo $$ > pid; exec \"$PAGEWERK\"'; status=$?; stty -g > after; exit $status",
-               {{"LC_ALL", "C.UTF-8"}, {"PAGEWERK_COM1", (dir.path() / "no-printer").string()},
-                {"PAGEWERK", PAGEWERK_BINARY}},
-               dir.path());
+    startWithProgram(tmux, recordedRun);
+    const std::filesystem::path dir = tmux.scratch();
     ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
     ASSERT_EQ(tmux.query("#{alternate_on}"), "1");
-    ::kill(std::stoi(dir.read("pid")), number);
+    ::kill(std::stoi(fileText(dir / "pid")), number);
     EXPECT_EQ(tmux.waitForExit(3s), 0) << tmux.text();
     EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
-    EXPECT_EQ(dir.read("after"), dir.read("before"));
+    EXPECT_EQ(fileText(dir / "after"), fileText(dir / "before"));
   }
 }
 
