@@ -22,7 +22,7 @@ RUN_PACKAGES = $(shell sed '/^\# only for the tests/,$$d' scripts/packages.txt |
 # The developer's and CI's builds stop on a warning; a plain cmake build does not.
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps run-deps configure build run install test test-normal test-sanitized test-release fuzz fuzz-build \
+.PHONY: deps run-deps configure build programs run install test test-normal test-sanitized test-release fuzz fuzz-build \
         fuzz-smoke clean
 
 deps:
@@ -39,14 +39,14 @@ build: configure
 
 # Only what running needs: no GoogleTest, and the tests are built by `make
 # test`. A build folder configured before keeps its settings.
-run: run-deps
+programs: run-deps
 	@$(CONFIGURE) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS) --target pagewerk virtual-printer -- --no-print-directory
+
+run: programs
 	@bash scripts/run.sh $(BUILD)
 
-install: run-deps
-	@$(CONFIGURE) >/dev/null
-	@cmake --build $(BUILD) -j$(JOBS) --target pagewerk virtual-printer -- --no-print-directory
+install: programs
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 test: test-normal test-sanitized test-release fuzz-smoke
