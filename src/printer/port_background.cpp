@@ -1,8 +1,10 @@
 #include "printer/port_background.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include "console/failure.hpp"
@@ -51,6 +53,16 @@ void PortBackground::wake() {
 void PortBackground::takeWakeups() {
   char drained[64];
   while (::read(wakeRead_.get(), drained, sizeof drained) > 0) {
+  }
+}
+
+short PortBackground::waitFor(int fd, short events) {
+  for (;;) {
+    pollfd watched[2] = {{wakeFd(), POLLIN, 0}, {fd, events, 0}};
+    if (::poll(watched, 2, -1) < 0 && errno != EINTR) return 0;
+    if (watched[0].revents & POLLIN) takeWakeups();
+    if (stopping()) return 0;
+    if (watched[1].revents) return watched[1].revents;
   }
 }
 

@@ -54,6 +54,9 @@ class PortBackground {
   int wakeFd() const { return wakeRead_.get(); }
   // Called by the thread when wakeFd() was readable.
   void takeWakeups();
+  // The thread's wait for fd to show one of events, woken by wake(): what
+  // fd showed, or 0 when the port is stopping or the wait itself failed.
+  short waitFor(int fd, short events);
 
   // The program's wait for a change on the line, in slices of waitSlice.
   static void waitForChange(LineBuffers& buffers, TimePoint deadline);

@@ -91,13 +91,7 @@ bool NetworkPort::resolve() {
     lose(failure::outOfMemory);
     return false;
   }
-  for (;;) {
-    pollfd watched[2] = {{background_.wakeFd(), POLLIN, 0}, {lookup->doneFd(), POLLIN, 0}};
-    if (::poll(watched, 2, -1) < 0 && errno != EINTR) return false;
-    if (watched[0].revents & POLLIN) background_.takeWakeups();
-    if (background_.stopping()) return false;
-    if (watched[1].revents & POLLIN) break;
-  }
+  if (background_.waitFor(lookup->doneFd(), POLLIN) == 0) return false;
   if (const std::int16_t failed = lookup->failure(); failed != 0) {
     lose(failed);
     return false;
@@ -107,17 +101,10 @@ bool NetworkPort::resolve() {
 }
 
 bool NetworkPort::waitUntilConnected(int fd) {
-  for (;;) {
-    pollfd watched[2] = {{background_.wakeFd(), POLLIN, 0}, {fd, POLLOUT, 0}};
-    if (::poll(watched, 2, -1) < 0 && errno != EINTR) return false;
-    if (watched[0].revents & POLLIN) background_.takeWakeups();
-    if (background_.stopping()) return false;
-    if (watched[1].revents) {
-      int error = 0;
-      socklen_t length = sizeof error;
-      return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
-    }
-  }
+  if (background_.waitFor(fd, POLLOUT) == 0) return false;
+  int error = 0;
+  socklen_t length = sizeof error;
+  return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
 }
 
 // Tries each address in turn; the printer line's wait at open bounds the
