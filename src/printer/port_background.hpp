@@ -1,36 +1,17 @@
 #pragma once
-// What every host serial port shares: a descriptor that closes itself, and
-// the background thread that moves bytes while the line is open, woken
-// through a pipe (closing a descriptor does not wake a poll on it).
-
-#include <unistd.h>
+// What every host serial port shares: the background thread that moves
+// bytes while the line is open, woken through a pipe (closing a descriptor
+// does not wake a poll on it).
 
 #include <atomic>
 #include <functional>
 #include <thread>
-#include <utility>
 
 #include "console/clock.hpp"
+#include "printer/file_descriptor.hpp"
 #include "printer/line_buffers.hpp"
 
 namespace pagewerk {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  ~FileDescriptor() { reset(); }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
 
 class PortBackground {
  public:

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "printer/port_background.hpp"
+#include "printer/file_descriptor.hpp"
 
 namespace pagewerk {
 

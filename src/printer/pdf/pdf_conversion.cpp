@@ -17,6 +17,7 @@
 #include "console/screen/screen_output.hpp"
 #include "console/session.hpp"
 #include "console/terminal/keyboard.hpp"
+#include "printer/file_descriptor.hpp"
 #include "printer/pdf/postscript_page_progress.hpp"
 #include "printer/printer_job.hpp"
 #include "printer/sending_screen.hpp"
@@ -107,20 +108,14 @@ int copyPdf(Session& session, std::string_view firstBytes, const std::filesystem
 class GrowingFile {
  public:
   explicit GrowingFile(std::filesystem::path path) : path_(std::move(path)) {}
-  ~GrowingFile() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-  GrowingFile(const GrowingFile&) = delete;
-  GrowingFile& operator=(const GrowingFile&) = delete;
 
   // At most catchUpLimit bytes a call, so that a reader that has fallen
   // behind a fast converter still looks at the break key between slices.
   void catchUp(PostScriptPageProgress& progress) {
-    if (descriptor_ < 0) descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor_ < 0) return;
+    if (!opened()) return;
     char buffer[64 * 1024];
     std::size_t taken = 0;
-    for (ssize_t got; taken < catchUpLimit && (got = ::read(descriptor_, buffer, sizeof buffer)) > 0;) {
+    for (ssize_t got; taken < catchUpLimit && (got = ::read(descriptor_.get(), buffer, sizeof buffer)) > 0;) {
       progress.take(std::string_view(buffer, static_cast<std::size_t>(got)));
       taken += static_cast<std::size_t>(got);
     }
@@ -128,14 +123,19 @@ class GrowingFile {
 
   // The descriptor, back at the start of the file; -1 when there is no file.
   int release() {
-    if (descriptor_ < 0) descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor_ >= 0) ::lseek(descriptor_, 0, SEEK_SET);
-    return std::exchange(descriptor_, -1);
+    if (opened()) ::lseek(descriptor_.get(), 0, SEEK_SET);
+    return descriptor_.release();
   }
 
  private:
+  // The file may not be there yet; it is opened at the first look that finds it.
+  bool opened() {
+    if (descriptor_.get() < 0) descriptor_.reset(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    return descriptor_.get() >= 0;
+  }
+
   std::filesystem::path path_;
-  int descriptor_ = -1;
+  FileDescriptor descriptor_;
 };
 
 // The converter's own words for what went wrong: its first error line, or
@@ -173,13 +173,13 @@ bool beginsAsPdf(std::string_view firstBytes) { return firstBytes.starts_with(pd
 ConvertedPdf::ConvertedPdf(std::unique_ptr<PrivateDirectory> directory, int descriptor)
     : directory_(std::move(directory)), descriptor_(descriptor) {}
 
-ConvertedPdf::~ConvertedPdf() { ::close(descriptor_); }
+ConvertedPdf::~ConvertedPdf() = default;
 
 std::string ConvertedPdf::read(std::size_t count) {
   std::string bytes(count, '\0');
   std::size_t filled = 0;
   while (filled < count) {
-    const ssize_t got = ::read(descriptor_, bytes.data() + filled, count - filled);
+    const ssize_t got = ::read(descriptor_.get(), bytes.data() + filled, count - filled);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) raiseFailure(failure::deviceIoError);
     if (got == 0) break;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "printer/file_descriptor.hpp"
+
 namespace pagewerk {
 
 class Session;
@@ -29,8 +31,9 @@ class ConvertedPdf {
   std::string read(std::size_t count);
 
  private:
+  // Declared after the directory: the file is closed before it goes.
   std::unique_ptr<PrivateDirectory> directory_;
-  int descriptor_;
+  FileDescriptor descriptor_;
 };
 
 // Converts the PDF open on the job's input channel, whose first bytes have
