@@ -29,21 +29,6 @@ void sendJobStart(Session& session) {
   putText(session, printerChannel, std::string(1, endOfJobByte));
 }
 
-// What goes to the printer: the file's own bytes, or the PostScript made of
-// it when it is a PDF. Either way in chunks of the same size.
-class JobBytes {
- public:
-  JobBytes(Session& session, std::unique_ptr<ConvertedPdf> converted)
-      : session_(session), converted_(std::move(converted)) {}
-  std::string next() {
-    return converted_ ? converted_->read(chunkSize) : readBytes(session_, chunkSize, jobInputChannel);
-  }
-
- private:
-  Session& session_;
-  std::unique_ptr<ConvertedPdf> converted_;
-};
-
 }  // namespace
 
 // Binary mode: line ends and the byte 26 are data here, sent like any other.
@@ -61,12 +46,16 @@ void sendPostScriptFile(Session& session, const std::string& inputName) {
     }
     chunk = converted->read(chunkSize);
   }
-  JobBytes bytes(session, std::move(converted));
+  // What goes to the printer: the file's own bytes, or the PostScript made
+  // of it when it is a PDF. Either way in chunks of the same size.
+  const auto nextChunk = [&] {
+    return converted ? converted->read(chunkSize) : readBytes(session, chunkSize, jobInputChannel);
+  };
   if (!connectJob(session)) return;
   sendJobStart(session);
   pause(session, 2);
   startSending(session);
-  for (; !chunk.empty(); chunk = bytes.next()) {
+  for (; !chunk.empty(); chunk = nextChunk()) {
     putText(session, printerChannel, chunk);
     echoSent(session, chunk);
     showPrinterMessages(session);
