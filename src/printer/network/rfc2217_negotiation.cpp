@@ -118,11 +118,13 @@ void Rfc2217Negotiation::answerComPort(const std::string& payload) {
   if (same == requests_.end()) same = std::find_if(requests_.begin(), requests_.end(), open);
   if (same == requests_.end()) return;
   same->answered = true;
-  if (same->code == comPort::setModemStateMask) maskAcknowledged_ = true;
 }
 
 ModemLines Rfc2217Negotiation::modemLines() const {
-  if (maskAcknowledged_ && reported_) return *reported_;
+  const bool maskAcknowledged = std::any_of(requests_.begin(), requests_.end(), [](const Request& request) {
+    return request.code == comPort::setModemStateMask && request.answered;
+  });
+  if (maskAcknowledged && reported_) return *reported_;
   return ModemLines{true, true};
 }
 

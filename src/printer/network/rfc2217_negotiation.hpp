@@ -88,7 +88,6 @@ class Rfc2217Negotiation {
   Side theirs_[256] = {};  // options the server does (DO)
   std::vector<Request> requests_;
   std::optional<ModemLines> reported_;
-  bool maskAcknowledged_ = false;
   bool comPortAccepted_ = false;
 };
 
