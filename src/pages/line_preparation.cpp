@@ -69,25 +69,29 @@ constexpr std::size_t block = searchBlockBytes;
 
 unsigned changedIn(const char* bytes) { return soughtInBlock<backslash, '(', ')', tab, formFeed>(bytes); }
 
+// The piece of width to twice width bytes at from, brought into one block
+// by two moves of width that may overlap.
+template <std::size_t width>
+char* copyUnchangedOverlapping(const char* from, std::size_t size, char* target) {
+  static_assert(2 * width <= block);
+  std::array<char, block> bytes{};
+  std::memcpy(bytes.data(), from, width);
+  std::memcpy(bytes.data() + width, from + size - width, width);
+  if (changedIn(bytes.data()) != 0) return nullptr;
+  std::memcpy(target, from, width);
+  std::memcpy(target + size - width, from + size - width, width);
+  return target + size;
+}
+
 // A piece shorter than a block, read without looking past its end: two
 // moves that may overlap (or three bytes) bring all of its bytes into one
 // block, whose look tells whether any of them changes; when none does, the
 // same moves write it. Returns null when some byte changes.
 char* copyUnchangedShort(const char* from, std::size_t size, char* target) {
+  if (size >= 8) return copyUnchangedOverlapping<8>(from, size, target);
+  if (size >= 4) return copyUnchangedOverlapping<4>(from, size, target);
   std::array<char, block> bytes{};
-  if (size >= 8) {
-    std::memcpy(bytes.data(), from, 8);
-    std::memcpy(bytes.data() + 8, from + size - 8, 8);
-    if (changedIn(bytes.data()) != 0) return nullptr;
-    std::memcpy(target, from, 8);
-    std::memcpy(target + size - 8, from + size - 8, 8);
-  } else if (size >= 4) {
-    std::memcpy(bytes.data(), from, 4);
-    std::memcpy(bytes.data() + 4, from + size - 4, 4);
-    if (changedIn(bytes.data()) != 0) return nullptr;
-    std::memcpy(target, from, 4);
-    std::memcpy(target + size - 4, from + size - 4, 4);
-  } else if (size > 0) {
+  if (size > 0) {
     bytes[0] = from[0];
     bytes[1] = from[size / 2];
     bytes[2] = from[size - 1];
