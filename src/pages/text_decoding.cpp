@@ -112,19 +112,14 @@ TextDecoder::TextDecoder(TextEncoding encoding) : encoding_(encoding) {
 }
 
 std::string_view TextDecoder::decode(std::string_view line, std::string& room) const {
-  if (encoding_ == TextEncoding::bytes || plainLine(line)) return line;
   // A line never grows: one code per byte at most. The room only grows, so
   // that a shorter line is not preceded by zeros filling its new size.
   if (room.size() < line.size()) room.resize(line.size());
-  return decodeInto(line, room.data());
+  return decode(line, room.data());
 }
 
-std::string_view TextDecoder::decode(std::string_view line, char* room) const {
+std::string_view TextDecoder::decode(std::string_view line, char* first) const {
   if (encoding_ == TextEncoding::bytes || plainLine(line)) return line;
-  return decodeInto(line, room);
-}
-
-std::string_view TextDecoder::decodeInto(std::string_view line, char* first) const {
   const auto* from = reinterpret_cast<const unsigned char*>(line.data());
   const auto* const end = from + line.size();
   char* to = first;

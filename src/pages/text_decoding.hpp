@@ -32,8 +32,6 @@ class TextDecoder {
   std::string_view decode(std::string_view line, char* room) const;
 
  private:
-  std::string_view decodeInto(std::string_view line, char* first) const;
-
   TextEncoding encoding_;
   // The code of each single byte; in UTF-8 only its ASCII half is used.
   std::array<std::uint8_t, 256> byteCodes_{};
