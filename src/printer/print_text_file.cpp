@@ -8,9 +8,9 @@
 #include "pages/channel_lines.hpp"
 #include "pages/page_stream.hpp"
 #include "pages/print_style_menu.hpp"
-#include "printer/printer_commands.hpp"
+#include "printer/line/printer_commands.hpp"
 #include "printer/printer_job.hpp"
-#include "printer/printer_line.hpp"
+#include "printer/line/printer_line.hpp"
 #include "printer/printer_line_sink.hpp"
 
 namespace pagewerk {

@@ -6,9 +6,9 @@
 #include "console/answers/pause.hpp"
 #include "console/files/channels.hpp"
 #include "console/session.hpp"
-#include "printer/connect_printer.hpp"
-#include "printer/printer_commands.hpp"
-#include "printer/printer_line.hpp"
+#include "printer/line/connect_printer.hpp"
+#include "printer/line/printer_commands.hpp"
+#include "printer/line/printer_line.hpp"
 #include "printer/sending_screen.hpp"
 
 namespace pagewerk {

@@ -2,7 +2,7 @@
 
 #include "console/session.hpp"
 #include "pages/glyph_vector.hpp"
-#include "printer/printer_messages.hpp"
+#include "printer/line/printer_messages.hpp"
 #include "printer/sending_screen.hpp"
 
 namespace pagewerk {

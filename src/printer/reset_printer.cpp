@@ -7,10 +7,10 @@
 #include "console/answers/pause.hpp"
 #include "console/files/channels.hpp"
 #include "console/screen/screen_output.hpp"
-#include "printer/connect_printer.hpp"
-#include "printer/printer_commands.hpp"
-#include "printer/printer_line.hpp"
-#include "printer/printer_messages.hpp"
+#include "printer/line/connect_printer.hpp"
+#include "printer/line/printer_commands.hpp"
+#include "printer/line/printer_line.hpp"
+#include "printer/line/printer_messages.hpp"
 
 namespace pagewerk {
 

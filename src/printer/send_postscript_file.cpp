@@ -7,10 +7,10 @@
 #include "console/files/channels.hpp"
 #include "console/session.hpp"
 #include "printer/pdf/pdf_conversion.hpp"
-#include "printer/printer_commands.hpp"
+#include "printer/line/printer_commands.hpp"
 #include "printer/printer_job.hpp"
-#include "printer/printer_line.hpp"
-#include "printer/printer_messages.hpp"
+#include "printer/line/printer_line.hpp"
+#include "printer/line/printer_messages.hpp"
 #include "printer/sending_screen.hpp"
 
 namespace pagewerk {

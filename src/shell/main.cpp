@@ -12,8 +12,8 @@
 #include "console/terminal/host_terminal.hpp"
 #include "console/session.hpp"
 #include "console/settings.hpp"
-#include "printer/printer_line_opener.hpp"
-#include "printer/serial_port_choice.hpp"
+#include "printer/line/printer_line_opener.hpp"
+#include "printer/ports/serial_port_choice.hpp"
 #include "shell/command_line.hpp"
 #include "shell/program.hpp"
 

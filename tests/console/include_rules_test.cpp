@@ -3,6 +3,10 @@
 // data, the terminal draws it and decodes keys, and files/ reaches the
 // terminal and the answers only through the session header, which every
 // operation takes. And no layer reaches up into one built on it.
+//
+// The printer layer is cut the same way: the ports move bytes and know of the
+// console only the clock, the failure type and the file descriptor; the
+// printer line builds on the ports and knows nothing of the operations.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,6 +32,21 @@ const IncludeRule includeRules[] = {
     {"printer", {"shell/"}},
 };
 
+// A folder closed to everything but a few paths: each quoted include that
+// starts with `scope` must start with one of `allowed`.
+struct ClosedRule {
+  std::string folder;
+  std::string scope;
+  std::vector<std::string> allowed;
+};
+
+const ClosedRule closedRules[] = {
+    {"printer/ports",
+     "",
+     {"printer/ports/", "console/clock.hpp", "console/failure.hpp", "console/file_descriptor.hpp"}},
+    {"printer/line", "printer/", {"printer/ports/", "printer/line/"}},
+};
+
 std::vector<std::string> includesOf(const std::filesystem::path& file) {
   static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
   std::vector<std::string> found;
@@ -39,23 +58,50 @@ std::vector<std::string> includesOf(const std::filesystem::path& file) {
   return found;
 }
 
-TEST(IncludeRules, NoFolderIncludesWhatItMayNot) {
+bool startsWith(const std::string& text, const std::string& prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+// Every source file below src/folder, with the quoted includes it holds.
+std::vector<std::pair<std::string, std::vector<std::string>>> sourcesBelow(const std::string& folder) {
   const std::filesystem::path src = std::filesystem::path(PAGEWERK_SOURCE_DIR) / "src";
+  std::vector<std::pair<std::string, std::vector<std::string>>> sources;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(src / folder)) {
+    const auto extension = entry.path().extension();
+    if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".hpp")) continue;
+    sources.emplace_back(entry.path().lexically_relative(src).string(), includesOf(entry.path()));
+  }
+  return sources;
+}
+
+TEST(IncludeRules, NoFolderIncludesWhatItMayNot) {
   for (const IncludeRule& rule : includeRules) {
     SCOPED_TRACE(rule.folder);
-    int files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(src / rule.folder)) {
-      const auto extension = entry.path().extension();
-      if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".hpp")) continue;
-      ++files;
-      for (const std::string& included : includesOf(entry.path())) {
+    const auto sources = sourcesBelow(rule.folder);
+    for (const auto& [file, includes] : sources) {
+      for (const std::string& included : includes) {
         for (const std::string& forbidden : rule.notIncluded) {
-          EXPECT_NE(included.rfind(forbidden, 0), 0u)
-              << entry.path().lexically_relative(src).string() << " includes " << included;
+          EXPECT_FALSE(startsWith(included, forbidden)) << file << " includes " << included;
         }
       }
     }
-    EXPECT_GT(files, 0) << "no sources in src/" << rule.folder;
+    EXPECT_FALSE(sources.empty()) << "no sources in src/" << rule.folder;
+  }
+}
+
+TEST(IncludeRules, ClosedFoldersIncludeOnlyWhatTheyMay) {
+  for (const ClosedRule& rule : closedRules) {
+    SCOPED_TRACE(rule.folder);
+    const auto sources = sourcesBelow(rule.folder);
+    for (const auto& [file, includes] : sources) {
+      for (const std::string& included : includes) {
+        if (!startsWith(included, rule.scope)) continue;
+        bool allowed = false;
+        for (const std::string& prefix : rule.allowed) allowed = allowed || startsWith(included, prefix);
+        EXPECT_TRUE(allowed) << file << " includes " << included;
+      }
+    }
+    EXPECT_FALSE(sources.empty()) << "no sources in src/" << rule.folder;
   }
 }
 

@@ -11,9 +11,9 @@
 #include "console/files/channels.hpp"
 #include "console/failure.hpp"
 #include "console/session.hpp"
-#include "printer/printer_line.hpp"
-#include "printer/printer_line_opener.hpp"
-#include "printer/printer_messages.hpp"
+#include "printer/line/printer_line.hpp"
+#include "printer/line/printer_line_opener.hpp"
+#include "printer/line/printer_messages.hpp"
 #include "support/fake_clock.hpp"
 
 namespace {

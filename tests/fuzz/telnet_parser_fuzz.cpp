@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "printer/network/telnet_parser.hpp"
+#include "printer/ports/network/telnet_parser.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "console/files/channels.hpp"
-#include "printer/printer_line.hpp"
-#include "printer/printer_line_opener.hpp"
+#include "printer/line/printer_line.hpp"
+#include "printer/line/printer_line_opener.hpp"
 #include "support/memory_line.hpp"
 #include "support/test_session.hpp"
 

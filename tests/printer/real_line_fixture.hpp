@@ -8,9 +8,9 @@
 
 #include "console/files/channels.hpp"
 #include "console/session.hpp"
-#include "printer/printer_line.hpp"
-#include "printer/printer_line_opener.hpp"
-#include "printer/termios_port.hpp"
+#include "printer/line/printer_line.hpp"
+#include "printer/line/printer_line_opener.hpp"
+#include "printer/ports/termios_port.hpp"
 #include "support/test_session.hpp"
 
 namespace pagewerk::testing {

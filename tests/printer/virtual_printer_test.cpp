@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "printer/network/network_port.hpp"
-#include "printer/printer_messages.hpp"
+#include "printer/ports/network/network_port.hpp"
+#include "printer/line/printer_messages.hpp"
 #include "real_line_fixture.hpp"
 #include "support/pdf_reading.hpp"
 #include "support/virtual_printer_process.hpp"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "printer/serial_port.hpp"
+#include "printer/ports/serial_port.hpp"
 #include "support/fake_clock.hpp"
 
 namespace pagewerk::testing {

@@ -17,7 +17,7 @@
 #include "console/screen/screen_output.hpp"
 #include "console/session.hpp"
 #include "console/terminal/keyboard.hpp"
-#include "printer/file_descriptor.hpp"
+#include "console/file_descriptor.hpp"
 #include "printer/pdf/postscript_page_progress.hpp"
 #include "printer/printer_job.hpp"
 #include "printer/sending_screen.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "printer/file_descriptor.hpp"
+#include "console/file_descriptor.hpp"
 
 namespace pagewerk {
 

@@ -1,0 +1,122 @@
+#include "printer/line/printer_line.hpp"
+
+#include <optional>
+
+#include "console/failure.hpp"
+#include "console/session.hpp"
+
+namespace pagewerk {
+
+PrinterLine::PrinterLine(Session& session, std::unique_ptr<SerialPort> port)
+    : session_(session), port_(std::move(port)) {}
+
+PrinterLine::~PrinterLine() {
+  if (port_) port_->close();
+}
+
+std::size_t PrinterLine::unsentBytes() { return port_->buffers().queuedCount() + port_->heldByDevice(); }
+
+void PrinterLine::waitOnLine(TimePoint deadline) {
+  session_.keyboard.pollForBreak();
+  port_->waitForChange(deadline);
+}
+
+void PrinterLine::sendByte(char byte) {
+  LineBuffers& buffers = port_->buffers();
+  // One clock for both ways of being stuck: the modem lines off, or a line
+  // that takes nothing while the program is a full buffer ahead. Either way
+  // the byte waits at most lineStopWait since the line last moved.
+  TimePoint stuckSince = session_.clock.now();
+  std::size_t unsentBefore = unsentBytes();
+  bool wasOn = buffers.modemLines().bothOn();
+  for (;;) {
+    // A peer that closed the connection cannot come back on it: no 60 s wait.
+    if (buffers.connectionLost()) raiseFailure(failure::deviceTimeout);
+    const bool on = buffers.modemLines().bothOn();
+    if (on && !wasOn) stuckSince = session_.clock.now();
+    wasOn = on;
+    if (on) {
+      if (buffers.queueByte(byte, port_->heldByDevice())) {
+        port_->sendingQueued();
+        return;
+      }
+      const std::size_t unsent = unsentBytes();
+      if (unsent < unsentBefore) stuckSince = session_.clock.now();
+      unsentBefore = unsent;
+    }
+    const TimePoint deadline = stuckSince + lineStopWait;
+    if (session_.clock.now() >= deadline) {
+      timedOut_ = true;
+      raiseFailure(failure::deviceTimeout);
+    }
+    waitOnLine(deadline);
+  }
+}
+
+void PrinterLine::write(std::string_view bytes) {
+  for (char byte : bytes) sendByte(byte);
+}
+
+void PrinterLine::writeLineEnd() { sendByte('\r'); }
+
+std::string PrinterLine::readTextLine() { raiseFailure(failure::badFileMode); }
+
+bool PrinterLine::atEnd() { return port_->buffers().pendingBytes() == 0; }
+
+int PrinterLine::pendingBytes() { return port_->buffers().pendingBytes(); }
+
+std::string PrinterLine::readBytes(int count) {
+  std::string bytes;
+  while (static_cast<int>(bytes.size()) < count) {
+    char byte = 0;
+    switch (port_->buffers().takeByte(byte)) {
+      case ReceiveOutcome::byte: bytes += byte; continue;
+      case ReceiveOutcome::receiveError: raiseFailure(failure::deviceIoError);
+      case ReceiveOutcome::lost: raiseFailure(failure::bufferOverflow);
+      case ReceiveOutcome::nothing: break;
+    }
+    // Nothing will ever come from a device that went away.
+    if (port_->buffers().vanished()) raiseFailure(failure::deviceIoError);
+    waitOnLine(session_.clock.now() + lineStopWait);
+  }
+  return bytes;
+}
+
+void PrinterLine::drain() {
+  LineBuffers& buffers = port_->buffers();
+  TimePoint stuckSince = session_.clock.now();
+  std::size_t unsentBefore = unsentBytes();
+  while (unsentBefore > 0) {
+    // Nothing will ever leave through a device that went away, nor through a
+    // line that has just been given up after a whole stop: waiting out
+    // another stop would only hold the program after the job has failed.
+    if (buffers.vanished() || timedOut_) {
+      buffers.dropQueued();
+      return;
+    }
+    waitOnLine(stuckSince + lineStopWait);
+    const std::size_t unsent = unsentBytes();
+    if (unsent < unsentBefore) stuckSince = session_.clock.now();
+    unsentBefore = unsent;
+    if (unsent > 0 && session_.clock.now() >= stuckSince + lineStopWait) {
+      // A stop this long: what is still queued is dropped, the close goes on.
+      buffers.dropQueued();
+      return;
+    }
+  }
+}
+
+void PrinterLine::close() {
+  if (!port_) return;
+  // The port is released also when the break key ends the drain.
+  struct Release {
+    std::unique_ptr<SerialPort>& port;
+    ~Release() {
+      port->close();
+      port.reset();
+    }
+  } release{port_};
+  drain();
+}
+
+}  // namespace pagewerk

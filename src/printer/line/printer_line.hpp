@@ -1,0 +1,61 @@
+#pragma once
+// The printer line: channel 2 on the first serial port, in random-access mode.
+// Sending waits for Clear To Send and Data Set Ready (at most 60000 ms, then
+// failure 24) and for room in the 512 bytes the program may run ahead of the
+// line; reading checks the receive-error (57) and loss (69) records; closing
+// drains what is queued and drops what a 60000 ms stop keeps back, at once
+// when a send has already failed with that time-out.
+
+#include <memory>
+#include <string>
+
+#include "console/files/channel.hpp"
+#include "console/clock.hpp"
+#include "printer/ports/serial_port.hpp"
+
+namespace pagewerk {
+
+class Session;
+
+inline constexpr int printerChannel = 2;
+inline constexpr int printerRecordLength = 512;
+inline constexpr const char* printerDeviceString = "COM1:9600,N,8,1,CS60000,DS60000,OP5000";
+
+// The time-outs of the device string: OP5000, and CS60000 / DS60000.
+inline constexpr Milliseconds openWait{5000};
+inline constexpr Milliseconds lineStopWait{60000};
+
+class PrinterLine final : public Channel {
+ public:
+  PrinterLine(Session& session, std::unique_ptr<SerialPort> port);
+  ~PrinterLine() override;
+  PrinterLine(const PrinterLine&) = delete;
+  PrinterLine& operator=(const PrinterLine&) = delete;
+
+  ChannelMode mode() const override { return ChannelMode::randomAccess; }
+  const std::string& fullPath() const override { return noPath_; }
+
+  void write(std::string_view bytes) override;
+  void writeLineEnd() override;
+  std::string readTextLine() override;
+  bool atEnd() override;
+  std::string readBytes(int count) override;
+  int pendingBytes() override;
+  void close() override;
+
+ private:
+  void sendByte(char byte);
+  void drain();
+  // What the program has handed over that has not left through the line yet.
+  std::size_t unsentBytes();
+  // One pass of a blocking wait: the break key, then the port until deadline.
+  void waitOnLine(TimePoint deadline);
+
+  Session& session_;
+  std::unique_ptr<SerialPort> port_;
+  const std::string noPath_;
+  // A send has failed with "Device timeout": the close drops what is queued.
+  bool timedOut_ = false;
+};
+
+}  // namespace pagewerk

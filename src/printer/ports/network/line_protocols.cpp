@@ -1,0 +1,54 @@
+#include "printer/ports/network/line_protocol.hpp"
+#include "printer/ports/network/rfc2217_negotiation.hpp"
+#include "printer/ports/network/telnet_parser.hpp"
+
+namespace pagewerk {
+
+namespace {
+
+class RawTcpProtocol final : public LineProtocol {
+ public:
+  std::string opening(Clock::time_point) override { return {}; }
+  void received(std::string_view bytes, Clock::time_point, std::string& data, std::string&) override {
+    data.append(bytes);
+  }
+  void encode(std::string_view data, std::string& out) override { out.append(data); }
+  void tick(Clock::time_point) override {}
+  std::optional<Clock::time_point> deadline() const override { return std::nullopt; }
+  std::optional<ModemLines> modemLines() const override { return ModemLines{true, true}; }
+};
+
+class Rfc2217Protocol final : public LineProtocol {
+ public:
+  explicit Rfc2217Protocol(std::chrono::milliseconds answerWait) : negotiation_(answerWait) {}
+
+  std::string opening(Clock::time_point now) override { return negotiation_.start(now); }
+  void received(std::string_view bytes, Clock::time_point now, std::string& data, std::string& replies) override {
+    commands_.clear();
+    parser_.feed(bytes, data, commands_);
+    for (const TelnetCommand& command : commands_) negotiation_.handle(command, now, replies);
+  }
+  // Binary transmission: a carriage return goes as itself, only 255 doubles.
+  void encode(std::string_view data, std::string& out) override { telnet::appendEscaped(out, data); }
+  void tick(Clock::time_point now) override { negotiation_.tick(now); }
+  std::optional<Clock::time_point> deadline() const override { return negotiation_.deadline(); }
+  std::optional<ModemLines> modemLines() const override {
+    if (!negotiation_.settled()) return std::nullopt;
+    return negotiation_.modemLines();
+  }
+
+ private:
+  TelnetParser parser_;
+  Rfc2217Negotiation negotiation_;
+  std::vector<TelnetCommand> commands_;
+};
+
+}  // namespace
+
+std::unique_ptr<LineProtocol> rawTcpProtocol() { return std::make_unique<RawTcpProtocol>(); }
+
+std::unique_ptr<LineProtocol> rfc2217Protocol(std::chrono::milliseconds answerWait) {
+  return std::make_unique<Rfc2217Protocol>(answerWait);
+}
+
+}  // namespace pagewerk

@@ -1,0 +1,108 @@
+#include "printer/ports/printer_address.hpp"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace pagewerk {
+
+namespace {
+
+constexpr std::string_view rfc2217Scheme = "rfc2217://";
+constexpr std::string_view socketScheme = "socket://";
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetterOrDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// "rfc2217:", "socket:" or any scheme followed by "//": a URL was meant.
+bool looksLikeUrl(std::string_view setting) {
+  const std::size_t colon = setting.find(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  const std::string_view scheme = setting.substr(0, colon);
+  if (!std::all_of(scheme.begin(), scheme.end(), [](char c) { return isLetterOrDigit(c) || c == '+' || c == '-' || c == '.'; })) {
+    return false;
+  }
+  return scheme == "rfc2217" || scheme == "socket" || setting.substr(colon + 1).starts_with("//");
+}
+
+// A host name as the resolver takes it: labels of letters, digits and
+// hyphens, 1 to 63 long, no hyphen at either end, 253 characters at most.
+bool isHostName(std::string_view name) {
+  if (name.empty() || name.size() > 253) return false;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t dot = name.find('.', start);
+    const std::string_view label = name.substr(start, dot == std::string_view::npos ? dot : dot - start);
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+    if (!std::all_of(label.begin(), label.end(), [](char c) { return isLetterOrDigit(c) || c == '-'; })) return false;
+    if (dot == std::string_view::npos) return true;
+    start = dot + 1;
+    if (start == name.size()) return true;  // the root's trailing dot
+  }
+}
+
+bool isIpAddress(int family, const std::string& text) {
+  unsigned char address[16];
+  return ::inet_pton(family, text.c_str(), address) == 1;
+}
+
+std::uint16_t portOf(std::string_view text) {
+  if (text.empty()) throw std::invalid_argument("the port is missing (HOST:PORT)");
+  if (text.size() > 5 || !std::all_of(text.begin(), text.end(), isDigit)) {
+    throw std::invalid_argument("the port must be a number from 1 to 65535");
+  }
+  const int port = std::stoi(std::string(text));
+  if (port < 1 || port > 65535) throw std::invalid_argument("the port must be a number from 1 to 65535");
+  return static_cast<std::uint16_t>(port);
+}
+
+}  // namespace
+
+PrinterAddress parsePrinterAddress(std::string_view setting) {
+  PrinterAddress address;
+  if (!looksLikeUrl(setting)) {
+    address.path = setting;
+    return address;
+  }
+  std::string_view rest;
+  if (setting.starts_with(rfc2217Scheme)) {
+    address.kind = PrinterAddress::Kind::rfc2217;
+    rest = setting.substr(rfc2217Scheme.size());
+  } else if (setting.starts_with(socketScheme)) {
+    address.kind = PrinterAddress::Kind::rawTcp;
+    rest = setting.substr(socketScheme.size());
+  } else {
+    throw std::invalid_argument("only rfc2217://HOST:PORT and socket://HOST:PORT are network addresses");
+  }
+
+  std::string_view host;
+  std::string_view port;
+  if (rest.starts_with('[')) {
+    const std::size_t close = rest.find(']');
+    if (close == std::string_view::npos) throw std::invalid_argument("the IPv6 address has no closing bracket");
+    host = rest.substr(1, close - 1);
+    const std::string_view after = rest.substr(close + 1);
+    if (!after.starts_with(':')) throw std::invalid_argument("the port is missing (HOST:PORT)");
+    port = after.substr(1);
+    if (!isIpAddress(AF_INET6, std::string(host))) throw std::invalid_argument("the IPv6 address is not valid");
+  } else {
+    const std::size_t colon = rest.rfind(':');
+    if (colon == std::string_view::npos) throw std::invalid_argument("the port is missing (HOST:PORT)");
+    host = rest.substr(0, colon);
+    port = rest.substr(colon + 1);
+    if (host.find(':') != std::string_view::npos) {
+      throw std::invalid_argument("an IPv6 address goes in brackets: [ADDRESS]:PORT");
+    }
+    if (host.empty()) throw std::invalid_argument("the host is missing (HOST:PORT)");
+    const bool numeric = std::all_of(host.begin(), host.end(), [](char c) { return isDigit(c) || c == '.'; });
+    if (numeric ? !isIpAddress(AF_INET, std::string(host)) : !isHostName(host)) {
+      throw std::invalid_argument("\"" + std::string(host) + "\" is neither a host name nor an IPv4 address");
+    }
+  }
+  address.host = host;
+  address.port = portOf(port);
+  return address;
+}
+
+}  // namespace pagewerk

@@ -1,0 +1,52 @@
+#include "printer/line/message_cut.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pagewerk {
+namespace {
+
+struct CutCase {
+  const char* name;
+  std::string received;
+  CutPatience patience;
+  bool cuts;  // false: read on
+  std::string message;
+  std::string rest;
+};
+
+TEST(MessageCut, Cases) {
+  const CutCase cases[] = {
+      {"nothing", "", {}, true, "", ""},
+      {"one message", "%%[ status: idle ]%%\r\n", {}, true, "%%[ status: idle ]%%", ""},
+      {"two messages", "%%[ a ]%%\r\n%%[ b ]%%\r\n", {}, true, "%%[ a ]%%", "%%[ b ]%%\r\n"},
+      {"text before the opener", "abc%%[ x ]%%\r\n", {}, true, "abc%%[ x ]%%", ""},
+      {"no opener: all of it", "\r\n", {}, true, "\r\n", ""},
+      {"a closer alone is plain text", "x ]%%\r\n", {}, true, "x ]%%\r\n", ""},
+      {"opener without closer", "%%[ sta", {}, false, "", ""},
+      {"closer before the opener ends the message", "a]%%\r\n%%[ b", {}, true, "a]%%", "%%[ b"},
+      {"the two bytes after the closer go whatever they are", "%%[ a ]%%xyz", {}, true, "%%[ a ]%%", "z"},
+      {"near misses of opener and closer", "%%{ a ]%% %[ b ]%", {}, true, "%%{ a ]%% %[ b ]%", ""},
+      {"closer last: wait for its line end", "%%[ a ]%%", {}, false, "", ""},
+      {"closer next to last: wait", "%%[ a ]%%\r", {}, false, "", ""},
+      {"line end overdue: cut what is there", "%%[ a ]%%\r", {false, true}, true, "%%[ a ]%%", ""},
+      {"line end overdue, nothing after the closer", "%%[ a ]%%", {false, true}, true, "%%[ a ]%%", ""},
+      {"closer overdue: everything shown", "%%[ stray\r\n", {true, false}, true, "%%[ stray\r\n", ""},
+      {"overdue closer does not matter once it came", "%%[ a ]%%\r\nb", {true, false}, true, "%%[ a ]%%", "b"},
+      {"opener split over the end", "%%", {}, true, "%%", ""},
+      {"overlapping marks", "%%[]%%\r\n", {}, true, "%%[]%%", ""},
+      {"all bytes pass", std::string("%%[\0\xff]%%\r\n", 10), {}, true, std::string("%%[\0\xff]%%", 8), ""},
+  };
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto cut = cutMessage(c.received, c.patience);
+    ASSERT_EQ(cut.has_value(), c.cuts);
+    if (!cut) continue;
+    EXPECT_EQ(cut->message, c.message);
+    EXPECT_EQ(cut->rest, c.rest);
+  }
+}
+
+}  // namespace
+}  // namespace pagewerk

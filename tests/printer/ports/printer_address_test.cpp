@@ -1,0 +1,77 @@
+// The first serial port's address: a path stays a path; the two network
+// forms are taken apart, and every malformed one is refused with a reason.
+#include "printer/ports/printer_address.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace pagewerk {
+namespace {
+
+using Kind = PrinterAddress::Kind;
+
+TEST(PrinterAddress, PathsAndTheTwoNetworkForms) {
+  const struct {
+    std::string setting;
+    PrinterAddress expected;
+  } cases[] = {
+      {"/dev/ttyUSB0", {Kind::devicePath, "/dev/ttyUSB0", "", 0}},
+      {"relative/com1", {Kind::devicePath, "relative/com1", "", 0}},
+      // A colon alone does not make a URL of a path.
+      {"/dev/serial/by-path/pci-0000:00:1f.3", {Kind::devicePath, "/dev/serial/by-path/pci-0000:00:1f.3", "", 0}},
+      {"rfc2217://localhost:2217", {Kind::rfc2217, "", "localhost", 2217}},
+      {"rfc2217://device-server.example.org:7000", {Kind::rfc2217, "", "device-server.example.org", 7000}},
+      {"socket://127.0.0.1:9100", {Kind::rawTcp, "", "127.0.0.1", 9100}},
+      {"socket://[::1]:9100", {Kind::rawTcp, "", "::1", 9100}},
+      {"socket://[fe80::1:2]:1", {Kind::rawTcp, "", "fe80::1:2", 1}},
+      {"socket://printer.:65535", {Kind::rawTcp, "", "printer.", 65535}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    EXPECT_EQ(parsePrinterAddress(c.setting), c.expected);
+  }
+}
+
+TEST(PrinterAddress, MalformedNetworkFormsAreRefusedWithTheirReason) {
+  const struct {
+    std::string setting;
+    std::string reason;  // a piece of the message
+  } cases[] = {
+      {"rfc2217://localhost", "port is missing"},
+      {"rfc2217://localhost:", "port is missing"},
+      {"socket://:9100", "host is missing"},
+      {"socket://host:0", "1 to 65535"},
+      {"socket://host:65536", "1 to 65535"},
+      {"socket://host:+80", "1 to 65535"},
+      {"socket://host:9100/queue", "1 to 65535"},
+      {"socket://::1:9100", "brackets"},
+      {"socket://[::1:9100", "closing bracket"},
+      {"socket://[::1]9100", "port is missing"},
+      {"socket://[::g]:9100", "IPv6 address is not valid"},
+      {"socket://[127.0.0.1]:9100", "IPv6 address is not valid"},
+      {"socket://1.2.3:9100", "neither a host name nor an IPv4 address"},
+      {"socket://256.1.1.1:9100", "neither a host name nor an IPv4 address"},
+      {"socket://bad_name:9100", "neither a host name nor an IPv4 address"},
+      {"socket://a..b:9100", "neither a host name nor an IPv4 address"},
+      {"socket://-a.b:9100", "neither a host name nor an IPv4 address"},
+      {"socket://" + std::string(64, 'a') + ":9100", "neither a host name nor an IPv4 address"},
+      {"rfc2217:/localhost:2217", "only rfc2217://HOST:PORT and socket://HOST:PORT"},
+      {"socket:localhost:9100", "only rfc2217://HOST:PORT and socket://HOST:PORT"},
+      {"telnet://localhost:23", "only rfc2217://HOST:PORT and socket://HOST:PORT"},
+      {"RFC2217://localhost:23", "only rfc2217://HOST:PORT and socket://HOST:PORT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    try {
+      parsePrinterAddress(c.setting);
+      ADD_FAILURE() << "taken";
+    } catch (const std::invalid_argument& refused) {
+      EXPECT_NE(std::string(refused.what()).find(c.reason), std::string::npos) << refused.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pagewerk
