@@ -134,6 +134,8 @@ bool NetworkPort::receive() {
   std::string data, replies;
   for (;;) {
     const ssize_t got = ::recv(connection_.get(), bytes, sizeof bytes, MSG_DONTWAIT);
+    // What the calls below do to errno must not change what recv said.
+    const int error = errno;
     if (got > 0) {
       protocol_->received(std::string_view(bytes, static_cast<std::size_t>(got)), RealClock::now(), data, replies);
       continue;
@@ -141,7 +143,7 @@ bool NetworkPort::receive() {
     buffers_.received(data);
     outgoing_ += replies;
     outgoingCount_.store(outgoing_.size());
-    if (got < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+    if (got < 0 && (error == EAGAIN || error == EINTR)) return true;
     return false;  // closed or reset by the other end
   }
 }
