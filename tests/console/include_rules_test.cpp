@@ -5,8 +5,9 @@
 // operation takes. And no layer reaches up into one built on it.
 //
 // The printer layer is cut the same way: the ports move bytes and know of the
-// console only the clock, the failure type and the file descriptor; the
-// printer line builds on the ports and knows nothing of the operations.
+// console only the clock, the failure type, the file descriptor and the
+// crash-signal list; the printer line builds on the ports and knows nothing
+// of the operations.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -43,7 +44,8 @@ struct ClosedRule {
 const ClosedRule closedRules[] = {
     {"printer/ports",
      "",
-     {"printer/ports/", "console/clock.hpp", "console/failure.hpp", "console/file_descriptor.hpp"}},
+     {"printer/ports/", "console/clock.hpp", "console/crash_signals.hpp", "console/failure.hpp",
+      "console/file_descriptor.hpp"}},
     {"printer/line", "printer/", {"printer/ports/", "printer/line/"}},
 };
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "console/crash_signals.hpp"
+
 namespace pagewerk {
 
 namespace {
@@ -21,10 +23,8 @@ namespace {
 // CPU-time limit (SIGXCPU) comes again each second until the hard limit.
 constexpr int namedTerminatingSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM,
                                            SIGPROF, SIGXCPU, SIGPWR, SIGIO,   SIGSTKFLT};
-// The ones that dump core come from a fault in the program (or, SIGQUIT, only
-// from outside: Ctrl-\ is a key here): nothing is safe to do but give the
-// terminal back and die as the signal says.
-constexpr int crashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT, SIGTRAP, SIGSYS};
+// On a crash signal (console/crash_signals.hpp) nothing is safe to do but
+// give the terminal back and die as the signal says.
 // Signals a write can raise: ignored, the write fails instead.
 constexpr int writeSignals[] = {SIGPIPE, SIGXFSZ};
 constexpr std::size_t leaveCapacity = 128;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "console/crash_signals.hpp"
 #include "console/failure.hpp"
 
 namespace pagewerk {
@@ -22,7 +23,7 @@ void PortBackground::start(std::function<void()> work) {
   // the handler that gives the terminal back (a blocked SIGSEGV simply kills).
   sigset_t all, previous;
   sigfillset(&all);
-  for (int crash : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&all, crash);
+  for (int crash : crashSignals) sigdelset(&all, crash);
   pthread_sigmask(SIG_SETMASK, &all, &previous);
   try {
     thread_ = std::thread(std::move(work));
