@@ -71,7 +71,7 @@ class ChunkLine final : public SerialPortFactory {
     LineBuffers& buffers() override { return line.buffers(); }
     std::size_t heldByDevice() override { return 0; }
     void sendingQueued() override {}
-    void waitForChange(TimePoint deadline) override { line.waitForChange(deadline); }
+    void waitForChange(std::uint64_t, TimePoint deadline) override { line.waitForChange(deadline); }
     void close() override {}
     ChunkLine& line;
   };

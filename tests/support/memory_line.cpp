@@ -14,7 +14,8 @@ class MemoryPort final : public SerialPort {
   }
   std::size_t heldByDevice() override { return 0; }
   void sendingQueued() override { line_.catchUp(); }
-  void waitForChange(TimePoint deadline) override { line_.waitForChange(deadline); }
+  // Time here moves only in the waits, so a wake-up cannot be missed.
+  void waitForChange(std::uint64_t, TimePoint deadline) override { line_.waitForChange(deadline); }
   void close() override {
     if (closed_) return;
     closed_ = true;

@@ -16,9 +16,9 @@ PrinterLine::~PrinterLine() {
 
 std::size_t PrinterLine::unsentBytes() { return port_->buffers().queuedCount() + port_->heldByDevice(); }
 
-void PrinterLine::waitOnLine(TimePoint deadline) {
+void PrinterLine::waitOnLine(std::uint64_t seen, TimePoint deadline) {
   session_.keyboard.pollForBreak();
-  port_->waitForChange(deadline);
+  port_->waitForChange(seen, deadline);
 }
 
 void PrinterLine::sendByte(char byte) {
@@ -30,6 +30,7 @@ void PrinterLine::sendByte(char byte) {
   std::size_t unsentBefore = unsentBytes();
   bool wasOn = buffers.modemLines().bothOn();
   for (;;) {
+    const std::uint64_t seen = buffers.changeCount();
     // A peer that closed the connection cannot come back on it: no 60 s wait.
     if (buffers.connectionLost()) raiseFailure(failure::deviceTimeout);
     const bool on = buffers.modemLines().bothOn();
@@ -49,7 +50,7 @@ void PrinterLine::sendByte(char byte) {
       timedOut_ = true;
       raiseFailure(failure::deviceTimeout);
     }
-    waitOnLine(deadline);
+    waitOnLine(seen, deadline);
   }
 }
 
@@ -68,6 +69,7 @@ int PrinterLine::pendingBytes() { return port_->buffers().pendingBytes(); }
 std::string PrinterLine::readBytes(int count) {
   std::string bytes;
   while (static_cast<int>(bytes.size()) < count) {
+    const std::uint64_t seen = port_->buffers().changeCount();
     char byte = 0;
     switch (port_->buffers().takeByte(byte)) {
       case ReceiveOutcome::byte: bytes += byte; continue;
@@ -77,7 +79,7 @@ std::string PrinterLine::readBytes(int count) {
     }
     // Nothing will ever come from a device that went away.
     if (port_->buffers().vanished()) raiseFailure(failure::deviceIoError);
-    waitOnLine(session_.clock.now() + lineStopWait);
+    waitOnLine(seen, session_.clock.now() + lineStopWait);
   }
   return bytes;
 }
@@ -87,6 +89,7 @@ void PrinterLine::drain() {
   TimePoint stuckSince = session_.clock.now();
   std::size_t unsentBefore = unsentBytes();
   while (unsentBefore > 0) {
+    const std::uint64_t seen = buffers.changeCount();
     // Nothing will ever leave through a device that went away, nor through a
     // line that has just been given up after a whole stop: waiting out
     // another stop would only hold the program after the job has failed.
@@ -94,7 +97,7 @@ void PrinterLine::drain() {
       buffers.dropQueued();
       return;
     }
-    waitOnLine(stuckSince + lineStopWait);
+    waitOnLine(seen, stuckSince + lineStopWait);
     const std::size_t unsent = unsentBytes();
     if (unsent < unsentBefore) stuckSince = session_.clock.now();
     unsentBefore = unsent;

@@ -6,6 +6,7 @@
 // drains what is queued and drops what a 60000 ms stop keeps back, at once
 // when a send has already failed with that time-out.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -49,7 +50,7 @@ class PrinterLine final : public Channel {
   // What the program has handed over that has not left through the line yet.
   std::size_t unsentBytes();
   // One pass of a blocking wait: the break key, then the port until deadline.
-  void waitOnLine(TimePoint deadline);
+  void waitOnLine(std::uint64_t seen, TimePoint deadline);
 
   Session& session_;
   std::unique_ptr<SerialPort> port_;

@@ -10,14 +10,16 @@ namespace {
 
 void waitForDataSetReady(Session& session, SerialPort& port) {
   const TimePoint deadline = session.clock.now() + openWait;
-  while (!port.buffers().modemLines().dataSetReady) {
+  for (;;) {
+    const std::uint64_t seen = port.buffers().changeCount();
+    if (port.buffers().modemLines().dataSetReady) return;
     // A connection refused is a printer not there yet, like one whose Data
     // Set Ready stays off, only known sooner; a name that does not resolve
     // is no port at all.
     if (port.buffers().connectionLost()) raiseFailure(port.buffers().openFailure());
     if (session.clock.now() >= deadline) raiseFailure(failure::deviceTimeout);
     session.keyboard.pollForBreak();
-    port.waitForChange(deadline);
+    port.waitForChange(seen, deadline);
   }
 }
 

@@ -6,13 +6,14 @@
 namespace pagewerk {
 
 void LineBuffers::reset(ModemLines lines) {
-  std::lock_guard lock(mutex_);
-  received_.clear();
-  queued_.clear();
-  receiveError_ = lost_ = vanished_ = connectionLost_ = false;
-  openFailure_ = failure::deviceTimeout;
-  lines_ = lines;
-  ++changes_;
+  change([&] {
+    received_.clear();
+    queued_.clear();
+    receiveError_ = lost_ = vanished_ = connectionLost_ = false;
+    openFailure_ = failure::deviceTimeout;
+    lines_ = lines;
+    return true;
+  });
 }
 
 int LineBuffers::pendingBytes() const {
@@ -50,8 +51,11 @@ std::size_t LineBuffers::queuedCount() const {
 }
 
 void LineBuffers::dropQueued() {
-  std::lock_guard lock(mutex_);
-  queued_.clear();
+  change([&] {
+    if (queued_.empty()) return false;
+    queued_.clear();
+    return true;
+  });
 }
 
 ModemLines LineBuffers::modemLines() const {
@@ -130,9 +134,13 @@ void LineBuffers::markConnectionLost(std::int16_t openFailure) {
   });
 }
 
-void LineBuffers::waitForChange(std::chrono::steady_clock::time_point until) {
+std::uint64_t LineBuffers::changeCount() const {
+  std::lock_guard lock(mutex_);
+  return changes_;
+}
+
+void LineBuffers::waitForChange(std::uint64_t seen, std::chrono::steady_clock::time_point until) {
   std::unique_lock lock(mutex_);
-  const std::uint64_t seen = changes_;
   changed_.wait_until(lock, until, [&] { return changes_ != seen; });
 }
 

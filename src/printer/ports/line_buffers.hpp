@@ -66,8 +66,12 @@ class LineBuffers {
   // it is no device at all (68).
   void markConnectionLost(std::int16_t openFailure = failure::deviceTimeout);
 
-  // Returns at the next change on either side, or at `until` (real time).
-  void waitForChange(std::chrono::steady_clock::time_point until);
+  // Every change on either side counts one up. A waiter takes the count
+  // before it looks at the state and hands it to waitForChange, which
+  // returns at once when a change came in between (a wake-up that went to
+  // nobody), else at the next change, or at `until` (real time).
+  std::uint64_t changeCount() const;
+  void waitForChange(std::uint64_t seen, std::chrono::steady_clock::time_point until);
   void notifyChange();
 
  private:

@@ -67,9 +67,9 @@ short PortBackground::waitFor(int fd, short events) {
   }
 }
 
-void PortBackground::waitForChange(LineBuffers& buffers, TimePoint deadline) {
+void PortBackground::waitForChange(LineBuffers& buffers, std::uint64_t seen, TimePoint deadline) {
   const auto slice = std::chrono::steady_clock::now() + waitSlice;
-  buffers.waitForChange(deadline < slice ? deadline : slice);
+  buffers.waitForChange(seen, deadline < slice ? deadline : slice);
 }
 
 }  // namespace pagewerk

@@ -4,6 +4,7 @@
 // does not wake a poll on it).
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <thread>
 
@@ -39,8 +40,9 @@ class PortBackground {
   // fd showed, or 0 when the port is stopping or the wait itself failed.
   short waitFor(int fd, short events);
 
-  // The program's wait for a change on the line, in slices of waitSlice.
-  static void waitForChange(LineBuffers& buffers, TimePoint deadline);
+  // The program's wait for a change on the line after it saw `seen`
+  // changes, in slices of waitSlice.
+  static void waitForChange(LineBuffers& buffers, std::uint64_t seen, TimePoint deadline);
 
  private:
   FileDescriptor wakeRead_, wakeWrite_;

@@ -6,6 +6,7 @@
 // tests, an in-memory line (tests/support/memory_line.hpp).
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "console/clock.hpp"
@@ -24,10 +25,12 @@ class SerialPort {
   virtual std::size_t heldByDevice() = 0;
   // Bytes were queued for sending: the background should look.
   virtual void sendingQueued() = 0;
-  // Returns when something on the line may have changed, at the deadline of
-  // the session clock, or after a short slice, whichever comes first; the
-  // caller checks its condition again (and the break key) on every return.
-  virtual void waitForChange(TimePoint deadline) = 0;
+  // Returns when something on the line may have changed since the buffers'
+  // change count was `seen` (taken before the caller looked at the line), at
+  // the deadline of the session clock, or after a short slice, whichever
+  // comes first; the caller checks its condition again (and the break key)
+  // on every return.
+  virtual void waitForChange(std::uint64_t seen, TimePoint deadline) = 0;
   // Stops the background work and releases the device. Idempotent.
   virtual void close() = 0;
 };

@@ -83,7 +83,7 @@ class TermiosPort final : public SerialPort {
   LineBuffers& buffers() override { return buffers_; }
   std::size_t heldByDevice() override;
   void sendingQueued() override { background_.wake(); }
-  void waitForChange(TimePoint deadline) override;
+  void waitForChange(std::uint64_t seen, TimePoint deadline) override;
   void close() override;
 
  private:
@@ -149,7 +149,9 @@ std::size_t TermiosPort::heldByDevice() {
   return static_cast<std::size_t>(held);
 }
 
-void TermiosPort::waitForChange(TimePoint deadline) { PortBackground::waitForChange(buffers_, deadline); }
+void TermiosPort::waitForChange(std::uint64_t seen, TimePoint deadline) {
+  PortBackground::waitForChange(buffers_, seen, deadline);
+}
 
 bool TermiosPort::receive() {
   char bytes[LineBuffers::capacity];

@@ -138,7 +138,7 @@ TEST(TermiosPort, AVanishedDeviceCountsAsDataSetReadyOff) {
   f.pty.closeMaster();
   const auto deadline = std::chrono::steady_clock::now() + 2s;
   while (port->buffers().modemLines().dataSetReady && std::chrono::steady_clock::now() < deadline) {
-    port->waitForChange(std::chrono::steady_clock::now() + 50ms);
+    port->waitForChange(port->buffers().changeCount(), std::chrono::steady_clock::now() + 50ms);
   }
   EXPECT_FALSE(port->buffers().modemLines().dataSetReady);
   port->close();

@@ -38,7 +38,9 @@ class NetworkPort final : public SerialPort {
   LineBuffers& buffers() override { return buffers_; }
   std::size_t heldByDevice() override;
   void sendingQueued() override { background_.wake(); }
-  void waitForChange(TimePoint deadline) override { PortBackground::waitForChange(buffers_, deadline); }
+  void waitForChange(std::uint64_t seen, TimePoint deadline) override {
+    PortBackground::waitForChange(buffers_, seen, deadline);
+  }
   void close() override;
 
  private:
