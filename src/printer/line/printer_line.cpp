@@ -7,6 +7,17 @@
 
 namespace pagewerk {
 
+namespace {
+
+// A port whose background failed is reported by that failure's number;
+// one that went away otherwise by `usual`.
+std::int16_t goneWith(const LineBuffers& buffers, std::int16_t usual) {
+  const std::int16_t failed = buffers.backgroundFailure();
+  return failed != 0 ? failed : usual;
+}
+
+}  // namespace
+
 PrinterLine::PrinterLine(Session& session, std::unique_ptr<SerialPort> port)
     : session_(session), port_(std::move(port)) {}
 
@@ -32,7 +43,7 @@ void PrinterLine::sendByte(char byte) {
   for (;;) {
     const std::uint64_t seen = buffers.changeCount();
     // A peer that closed the connection cannot come back on it: no 60 s wait.
-    if (buffers.connectionLost()) raiseFailure(failure::deviceTimeout);
+    if (buffers.connectionLost()) raiseFailure(goneWith(buffers, failure::deviceTimeout));
     const bool on = buffers.modemLines().bothOn();
     if (on && !wasOn) stuckSince = session_.clock.now();
     wasOn = on;
@@ -78,7 +89,7 @@ std::string PrinterLine::readBytes(int count) {
       case ReceiveOutcome::nothing: break;
     }
     // Nothing will ever come from a device that went away.
-    if (port_->buffers().vanished()) raiseFailure(failure::deviceIoError);
+    if (port_->buffers().vanished()) raiseFailure(goneWith(port_->buffers(), failure::deviceIoError));
     waitOnLine(seen, session_.clock.now() + lineStopWait);
   }
   return bytes;

@@ -11,6 +11,7 @@ void LineBuffers::reset(ModemLines lines) {
     queued_.clear();
     receiveError_ = lost_ = vanished_ = connectionLost_ = false;
     openFailure_ = failure::deviceTimeout;
+    backgroundFailure_ = 0;
     lines_ = lines;
     return true;
   });
@@ -132,6 +133,19 @@ void LineBuffers::markConnectionLost(std::int16_t openFailure) {
     openFailure_ = openFailure;
     return !std::exchange(connectionLost_, true);
   });
+}
+
+void LineBuffers::markBackgroundFailed(std::int16_t number) {
+  change([&] {
+    vanished_ = connectionLost_ = true;
+    openFailure_ = backgroundFailure_ = number;
+    return true;
+  });
+}
+
+std::int16_t LineBuffers::backgroundFailure() const {
+  std::lock_guard lock(mutex_);
+  return backgroundFailure_;
 }
 
 std::uint64_t LineBuffers::changeCount() const {

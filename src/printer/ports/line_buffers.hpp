@@ -65,6 +65,12 @@ class LineBuffers {
   // waits for it (vanished as well). openFailure: 24 (not there yet) unless
   // it is no device at all (68).
   void markConnectionLost(std::int16_t openFailure = failure::deviceTimeout);
+  // The background itself failed (out of memory, say): nothing moves bytes
+  // any more, so the port is gone as a lost connection is, and the program
+  // reports `number` as it would a failure of its own.
+  void markBackgroundFailed(std::int16_t number);
+  // That number, 0 while the background runs or ended well.
+  std::int16_t backgroundFailure() const;
 
   // Every change on either side counts one up. A waiter takes the count
   // before it looks at the state and hands it to waitForChange, which
@@ -98,6 +104,7 @@ class LineBuffers {
   bool vanished_ = false;
   bool connectionLost_ = false;
   std::int16_t openFailure_ = failure::deviceTimeout;
+  std::int16_t backgroundFailure_ = 0;
   ModemLines lines_;
 };
 

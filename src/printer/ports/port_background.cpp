@@ -12,7 +12,23 @@
 
 namespace pagewerk {
 
-void PortBackground::start(std::function<void()> work) {
+namespace {
+
+// The thread's edge: what escapes the work is recorded for the program,
+// whose waits then find the port gone and report it.
+void runGuarded(LineBuffers& buffers, const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const Failure& failed) {
+    buffers.markBackgroundFailed(failed.number());
+  } catch (...) {
+    buffers.markBackgroundFailed(failure::outOfMemory);
+  }
+}
+
+}  // namespace
+
+void PortBackground::start(LineBuffers& buffers, std::function<void()> work) {
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) raiseFailure(failure::tooManyFiles);
   wakeRead_.reset(pipeEnds[0]);
@@ -26,7 +42,7 @@ void PortBackground::start(std::function<void()> work) {
   for (int crash : crashSignals) sigdelset(&all, crash);
   pthread_sigmask(SIG_SETMASK, &all, &previous);
   try {
-    thread_ = std::thread(std::move(work));
+    thread_ = std::thread([&buffers, work = std::move(work)] { runGuarded(buffers, work); });
   } catch (...) {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     raiseFailure(failure::outOfMemory);

@@ -26,7 +26,10 @@ class PortBackground {
 
   // Runs `work` on a thread of its own with the program's signals blocked.
   // Raises 67 when there is no pipe to wake it, 7 when there is no thread.
-  void start(std::function<void()> work);
+  // An exception that leaves `work` ends the thread, not the program: a
+  // Failure's number, or 7 for anything else (a buffer that could not grow),
+  // goes into `buffers` as the background's failure, and the port is gone.
+  void start(LineBuffers& buffers, std::function<void()> work);
   // Asks the thread to stop, wakes it and waits for it. Idempotent.
   void stop();
   bool stopping() const { return stopping_.load(); }

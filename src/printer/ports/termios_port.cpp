@@ -128,7 +128,7 @@ TermiosPort::TermiosPort(const std::string& path, const std::string& activeConso
   // counts as Clear To Send and Data Set Ready on.
   buffers_.reset(readModemLines().value_or(ModemLines{true, true}));
   errorCounts_ = readErrorCounts();
-  background_.start([this] { run(); });
+  background_.start(buffers_, [this] { run(); });
 }
 
 std::optional<ModemLines> TermiosPort::readModemLines() {

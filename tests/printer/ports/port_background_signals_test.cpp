@@ -30,10 +30,11 @@ TEST(PortBackground, TheThreadLeavesOpenEverySignalTheWatchDiesOn) {
   SignalWatch watch;
   const std::vector<int> crashes = signalsTheWatchDiesOn();
   ASSERT_GE(crashes.size(), 5u);
+  LineBuffers buffers;
   sigset_t blocked;
   sigemptyset(&blocked);
   PortBackground background;
-  background.start([&] { pthread_sigmask(SIG_BLOCK, nullptr, &blocked); });
+  background.start(buffers, [&] { pthread_sigmask(SIG_BLOCK, nullptr, &blocked); });
   background.stop();
   for (int number : crashes) EXPECT_EQ(sigismember(&blocked, number), 0) << "signal " << number << " is blocked";
   // The program's own signals stay with the main thread.

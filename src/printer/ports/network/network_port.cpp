@@ -31,7 +31,7 @@ class NetworkPort final : public SerialPort {
       : host_(std::move(host)), port_(port), protocol_(std::move(protocol)) {
     // Until the connection stands and is set up, the device is not ready.
     buffers_.reset(ModemLines{false, false});
-    background_.start([this] { run(); });
+    background_.start(buffers_, [this] { run(); });
   }
   ~NetworkPort() override { close(); }
 
