@@ -5,6 +5,7 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 RELEASE_BUILD ?= build-release
+PORTABLE_BUILD ?= build-portable
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 DESTDIR    ?=
@@ -22,8 +23,8 @@ RUN_PACKAGES = $(shell sed '/^\# only for the tests/,$$d' scripts/packages.txt |
 # The developer's and CI's builds stop on a warning; a plain cmake build does not.
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps run-deps configure build programs run install test test-normal test-sanitized test-release fuzz fuzz-build \
-        fuzz-smoke clean
+.PHONY: deps run-deps configure build programs run install test test-normal test-sanitized test-release test-portable \
+        fuzz fuzz-build fuzz-smoke clean
 
 deps:
 	@bash scripts/install-deps.sh $(PACKAGES)
@@ -49,7 +50,7 @@ run: programs
 install: programs
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-test: test-normal test-sanitized test-release fuzz-smoke
+test: test-normal test-sanitized test-release test-portable fuzz-smoke
 
 test-normal: build
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j$(JOBS)
@@ -66,6 +67,15 @@ test-release: deps
 	@cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DPAGEWERK_WERROR=ON >/dev/null
 	@cmake --build $(RELEASE_BUILD) -j$(JOBS) --target pagewerk virtual-printer -- --no-print-directory
 
+# The byte search, the text decoding and the line preparation have an SSE2
+# path and a portable one, which an arm64 build takes; x86-64 always has
+# SSE2, so only a build without it (-U__SSE2__) compiles and tests the
+# portable paths.
+test-portable: deps
+	@cmake -S . -B $(PORTABLE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAGEWERK_WERROR=ON -DCMAKE_CXX_FLAGS=-U__SSE2__ >/dev/null
+	@cmake --build $(PORTABLE_BUILD) -j$(JOBS) --target pages_tests console_tests -- --no-print-directory
+	ctest --test-dir $(PORTABLE_BUILD) --output-on-failure --no-tests=error -j$(JOBS) -R '^(pages|console)_tests$$'
+
 # libFuzzer needs clang; the fuzz build compiles the program's layers with the
 # fuzzer's coverage and AddressSanitizer + UndefinedBehaviorSanitizer.
 fuzz-build: deps
@@ -79,4 +89,4 @@ fuzz-smoke: fuzz-build
 	@bash scripts/run-fuzzers.sh $(FUZZ_BUILD) $(SMOKE_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(PORTABLE_BUILD) $(FUZZ_BUILD)

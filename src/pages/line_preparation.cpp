@@ -55,6 +55,8 @@ char* putForm(char byte, char* target) {
   return target + byteForms.advance[value];
 }
 
+#if defined(__SSE2__)
+
 // The bytes from `from` to end, none of them a form feed. Each byte's word
 // ends at most eight bytes past where the byte's form starts, which is within
 // the eight bytes of room that the byte has.
@@ -62,8 +64,6 @@ char* putForms(const char* from, const char* end, char* target) {
   for (; from < end; ++from) target = putForm(*from, target);
   return target;
 }
-
-#if defined(__SSE2__)
 
 constexpr std::size_t block = searchBlockBytes;
 
