@@ -7,11 +7,11 @@
 #include "console/session.hpp"
 #include "pages/channel_lines.hpp"
 #include "pages/page_stream.hpp"
-#include "pages/print_style_menu.hpp"
 #include "printer/line/printer_commands.hpp"
-#include "printer/printer_job.hpp"
 #include "printer/line/printer_line.hpp"
+#include "printer/printer_job.hpp"
 #include "printer/printer_line_sink.hpp"
+#include "printer/screen_reporter.hpp"
 
 namespace pagewerk {
 
@@ -29,19 +29,25 @@ void sendJobStart(Session& session) {
 
 }  // namespace
 
-// Once connected, the error trap is disarmed: a failure on the line or in
-// the file ends the program with the fatal report, which closes the channels.
 void printTextFile(Session& session, const std::string& inputName) {
-  if (!openJob(session, inputName, ChannelMode::input)) return;
+  openChannel(session, inputName, jobInputChannel, defaultRecordLength, ChannelMode::input);
+  ScreenReporter screen(session);
+  printTextJob(session, screen);
+}
+
+// Once connected, the error trap is disarmed: a failure on the line or in
+// the file reaches the caller's way out, which closes the channels.
+void printTextJob(Session& session, OperationReporter& reporter) {
+  if (!connectJob(session, reporter)) return;
   sendJobStart(session);
-  PrintStyle style;
-  choosePrintStyle(session, style);
+  const PrintStyle style = reporter.chooseStyle();
   pause(session, 2);
-  startSending(session);
+  startSending(session, reporter, std::nullopt);
+  const BodyProgress body(session);
   ChannelLineSource input(session, jobInputChannel);
-  PrinterLineSink output(session, printerChannel);
+  PrinterLineSink output(session, printerChannel, reporter, body);
   writePageStream(style, input, output, session.settings.textEncoding);
-  finishJob(session);
+  finishJob(session, reporter, body);
   pause(session, 2);
 }
 

@@ -1,15 +1,13 @@
 #include "printer/printer_job.hpp"
 
-#include <cstdint>
+#include <algorithm>
 #include <string>
 
 #include "console/answers/pause.hpp"
 #include "console/files/channels.hpp"
 #include "console/session.hpp"
-#include "printer/line/connect_printer.hpp"
 #include "printer/line/printer_commands.hpp"
 #include "printer/line/printer_line.hpp"
-#include "printer/sending_screen.hpp"
 
 namespace pagewerk {
 
@@ -22,30 +20,37 @@ std::string jobStartCommand(Session& session) {
   return channelCommand(session.settings.exitServerPassword, jobStartOption);
 }
 
-bool openJob(Session& session, const std::string& inputName, ChannelMode mode) {
-  openChannel(session, inputName, jobInputChannel, defaultRecordLength, mode);
-  return connectJob(session);
+bool connectJob(Session& session, OperationReporter& reporter) {
+  const bool connected = reporter.connect();
+  if (!connected) closeChannel(session, {jobInputChannel});
+  return connected;
 }
 
-bool connectJob(Session& session) {
-  std::int16_t connected = 0;
-  connectPrinter(session, connected);
-  if (connected == 0) closeChannel(session, {jobInputChannel});
-  return connected != 0;
-}
-
-void startSending(Session& session) {
-  showSendingScreen(session);
+void startSending(Session& session, OperationReporter& reporter, std::optional<std::uint64_t> bodySize) {
+  reporter.sendingStarts(bodySize);
   pause(session, 3);
   putText(session, printerChannel, std::string(1, statusRequestByte));
 }
 
-void finishJob(Session& session) {
+// Channel 2 is the printer line whenever a job has connected.
+BodyProgress::BodyProgress(Session& session)
+    : line_(dynamic_cast<PrinterLine&>(openChannelEntry(session, printerChannel))), start_(line_.handedOver()) {}
+
+SendProgress BodyProgress::now() const {
+  const std::uint64_t handedOver = line_.handedOver() - start_;
+  const std::uint64_t unsent = std::min<std::uint64_t>(line_.unsentBytes(), handedOver);
+  return {handedOver, handedOver - unsent};
+}
+
+void finishJob(Session& session, OperationReporter& reporter, const BodyProgress& body) {
+  const std::uint64_t bodyBytes = body.now().handedOver;
   putText(session, printerChannel, channelCommand(session.settings.exitServerPassword, jobEndOption));
   endLine(session, printerChannel);
   putText(session, printerChannel, std::string(1, endOfJobByte));
   endLine(session, printerChannel);
+  // The close drains the line: the whole body has left it once it returns.
   closeChannel(session, {printerChannel, jobInputChannel});
+  reporter.jobSent({bodyBytes, bodyBytes});
 }
 
 }  // namespace pagewerk

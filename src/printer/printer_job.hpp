@@ -1,15 +1,19 @@
 #pragma once
 // What printing a text file and sending a PostScript file share around the
-// job itself: the sending screen with the status request that opens it, and
-// the commands that end the job and close the line.
+// job itself: the connection, the status request that opens the body, how
+// far the body has got, and the commands that end the job and close the line.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "console/files/channel.hpp"
+#include "printer/operation_reporter.hpp"
 
 namespace pagewerk {
 
 class Session;
+class PrinterLine;
 
 // The text file or PostScript file being sent.
 inline constexpr int jobInputChannel = 1;
@@ -18,22 +22,31 @@ inline constexpr int jobInputChannel = 1;
 // printer's serial channel with the option value 7.
 std::string jobStartCommand(Session& session);
 
-// Opens the input file on channel 1 in the given mode and connects to the
-// printer. False when the user gave up connecting: the file is closed again
-// and nothing has been sent.
-bool openJob(Session& session, const std::string& inputName, ChannelMode mode);
+// Connects to the printer for a job whose input is open on channel 1.
+// False when the reporter gave up connecting: the input is closed again and
+// nothing has been sent.
+bool connectJob(Session& session, OperationReporter& reporter);
 
-// The second half of openJob, for a job that looks at its input before the
-// printer line opens.
-bool connectJob(Session& session);
+// Tells the reporter that the body goes, gives the printer three seconds,
+// then asks it for its status; the answer comes with the first look at its
+// messages.
+void startSending(Session& session, OperationReporter& reporter, std::optional<std::uint64_t> bodySize);
 
-// Draws the sending screen, gives the printer three seconds, then asks it
-// for its status; the answer shows with the first look at its messages.
-void startSending(Session& session);
+// The body's bytes on the printer line from the moment it is made: made
+// once the status request that opens the body has been handed over.
+class BodyProgress {
+ public:
+  explicit BodyProgress(Session& session);
+  SendProgress now() const;
+
+ private:
+  PrinterLine& line_;
+  std::uint64_t start_;
+};
 
 // Sets the printer's serial channel back (option value 3), ends the job, and
 // closes the printer line (which first sends what is still queued) and then
 // the input file on channel 1.
-void finishJob(Session& session);
+void finishJob(Session& session, OperationReporter& reporter, const BodyProgress& body);
 
 }  // namespace pagewerk

@@ -3,6 +3,8 @@
 #include "console/session.hpp"
 #include "pages/glyph_vector.hpp"
 #include "printer/line/printer_messages.hpp"
+#include "printer/operation_reporter.hpp"
+#include "printer/printer_job.hpp"
 #include "printer/sending_screen.hpp"
 
 namespace pagewerk {
@@ -12,15 +14,15 @@ void PrinterLineSink::textLineWritten(std::string_view piece) {
   // A decoded piece is in the codes of the text font, one per character.
   const std::string_view shown = piece.substr(0, echoWidth);
   if (session_.settings.textEncoding == TextEncoding::bytes) {
-    echoSent(session_, shown);
+    reporter_.sent(shown, body_.now());
   } else {
-    echoSent(session_, glyphsOnScreen(shown));
+    reporter_.sent(glyphsOnScreen(shown), body_.now());
   }
-  showPrinterMessages(session_);
+  watchPrinterMessages(session_, reporter_);
 }
 
 // No look at the printer here: the next text line's look comes soon enough.
-void PrinterLineSink::pageEnded() { echoPageEnd(session_); }
+void PrinterLineSink::pageEnded() { reporter_.pageEnded(); }
 
 LentRoom PrinterLineSink::room(char* written, std::size_t size) { return LineSink::room(written, size); }
 

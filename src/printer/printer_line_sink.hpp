@@ -1,8 +1,8 @@
 #pragma once
 // The page stream's sink when it goes to the printer: each stream line is
 // sent on the printer line like on any channel (ended by the byte 13 there),
-// and after each text line the user sees what went out and what the printer
-// answered; after each page, a mark in the progress window.
+// and after each text line the reporter is told what went out and what the
+// printer answered; after each page, that the page ended.
 
 #include <string_view>
 
@@ -10,16 +10,22 @@
 
 namespace pagewerk {
 
+class BodyProgress;
+class OperationReporter;
+
 class PrinterLineSink final : public ChannelLineSink {
  public:
-  PrinterLineSink(Session& session, int channel) : ChannelLineSink(session, channel), session_(session) {}
+  PrinterLineSink(Session& session, int channel, OperationReporter& reporter, const BodyProgress& body)
+      : ChannelLineSink(session, channel), session_(session), reporter_(reporter), body_(body) {}
   void textLineWritten(std::string_view piece) override;
   void pageEnded() override;
-  // None: the user sees every line as it goes.
+  // None: every line is reported as it goes.
   LentRoom room(char* written, std::size_t size) override;
 
  private:
   Session& session_;
+  OperationReporter& reporter_;
+  const BodyProgress& body_;
 };
 
 }  // namespace pagewerk

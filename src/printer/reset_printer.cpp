@@ -1,16 +1,14 @@
 #include "printer/reset_printer.hpp"
 
-#include <cstdint>
 #include <string>
 
-#include "console/answers/answers.hpp"
 #include "console/answers/pause.hpp"
 #include "console/files/channels.hpp"
-#include "console/screen/screen_output.hpp"
-#include "printer/line/connect_printer.hpp"
 #include "printer/line/printer_commands.hpp"
 #include "printer/line/printer_line.hpp"
 #include "printer/line/printer_messages.hpp"
+#include "printer/operation_reporter.hpp"
+#include "printer/screen_reporter.hpp"
 
 namespace pagewerk {
 
@@ -19,31 +17,25 @@ namespace {
 // Long enough for the printer to answer a request before the first look.
 constexpr int answerWait = 2;
 
-void showWarning(Session& session) {
-  putLine(session, " Many programs change the state of a Postscript printer in ways");
-  putLine(session, " that cannot be undone. If the printer fails to work as expected");
-  putLine(session, " after this option is finished, you might try it a second time,");
-  putLine(session, " but after that, a power down and up is probably necessary.");
-}
-
-void sendAndLook(Session& session, const std::string& request) {
+void sendAndLook(Session& session, OperationReporter& reporter, const std::string& request) {
   putText(session, printerChannel, request);
   pause(session, answerWait);
-  showPrinterMessages(session);
+  watchPrinterMessages(session, reporter);
 }
 
 }  // namespace
 
-// The prompt lands where the messages left the cursor: at the foot of the
-// message window after an answer, below the warning when there was none.
 void resetPrinter(Session& session) {
-  showWarning(session);
-  std::int16_t connected = 0;
-  connectPrinter(session, connected);
-  if (connected == 0) return;
-  sendAndLook(session, std::string(1, statusRequestByte));
-  sendAndLook(session, std::string{endOfJobByte, statusRequestByte});
-  inputString(session, "Press return to continue", false);
+  ScreenReporter screen(session);
+  resetPrinter(session, screen);
+}
+
+void resetPrinter(Session& session, OperationReporter& reporter) {
+  reporter.resetStarts();
+  if (!reporter.connect()) return;
+  sendAndLook(session, reporter, std::string(1, statusRequestByte));
+  sendAndLook(session, reporter, std::string{endOfJobByte, statusRequestByte});
+  reporter.resetDone();
   closeChannel(session, {printerChannel});
 }
 

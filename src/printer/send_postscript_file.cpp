@@ -1,6 +1,8 @@
 #include "printer/send_postscript_file.hpp"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/answers/pause.hpp"
@@ -11,7 +13,7 @@
 #include "printer/printer_job.hpp"
 #include "printer/line/printer_line.hpp"
 #include "printer/line/printer_messages.hpp"
-#include "printer/sending_screen.hpp"
+#include "printer/screen_reporter.hpp"
 
 namespace pagewerk {
 
@@ -31,18 +33,23 @@ void sendJobStart(Session& session) {
 
 }  // namespace
 
+void sendPostScriptFile(Session& session, const std::string& inputName) {
+  openChannel(session, inputName, jobInputChannel, defaultRecordLength, ChannelMode::binary);
+  ScreenReporter screen(session);
+  sendPostScriptJob(session, screen);
+}
+
 // Binary mode: line ends and the byte 26 are data here, sent like any other.
 // A PDF is converted before the printer line opens, so that one that cannot
 // be converted leaves the printer alone.
-void sendPostScriptFile(Session& session, const std::string& inputName) {
-  openChannel(session, inputName, jobInputChannel, defaultRecordLength, ChannelMode::binary);
+bool sendPostScriptJob(Session& session, OperationReporter& reporter) {
   std::string chunk = readBytes(session, chunkSize, jobInputChannel);
   std::unique_ptr<ConvertedPdf> converted;
   if (session.settings.pdfHandling != PdfHandling::raw && beginsAsPdf(chunk)) {
-    converted = convertPdf(session, chunk);
+    converted = convertPdf(session, chunk, reporter);
     if (!converted) {
       closeChannel(session, {jobInputChannel});
-      return;
+      return false;
     }
     chunk = converted->read(chunkSize);
   }
@@ -51,16 +58,18 @@ void sendPostScriptFile(Session& session, const std::string& inputName) {
   const auto nextChunk = [&] {
     return converted ? converted->read(chunkSize) : readBytes(session, chunkSize, jobInputChannel);
   };
-  if (!connectJob(session)) return;
+  if (!connectJob(session, reporter)) return true;
   sendJobStart(session);
   pause(session, 2);
-  startSending(session);
+  startSending(session, reporter, converted ? std::optional<std::uint64_t>(converted->size()) : std::nullopt);
+  const BodyProgress body(session);
   for (; !chunk.empty(); chunk = nextChunk()) {
     putText(session, printerChannel, chunk);
-    echoSent(session, chunk);
-    showPrinterMessages(session);
+    reporter.sent(chunk, body.now());
+    watchPrinterMessages(session, reporter);
   }
-  finishJob(session);
+  finishJob(session, reporter, body);
+  return true;
 }
 
 }  // namespace pagewerk

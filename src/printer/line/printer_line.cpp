@@ -49,6 +49,7 @@ void PrinterLine::sendByte(char byte) {
     wasOn = on;
     if (on) {
       if (buffers.queueByte(byte, port_->heldByDevice())) {
+        ++handedOver_;
         port_->sendingQueued();
         return;
       }

@@ -44,11 +44,15 @@ class PrinterLine final : public Channel {
   int pendingBytes() override;
   void close() override;
 
+  // Every byte the program has handed to the line since it opened, and of
+  // those the ones that have not left through it yet: the difference is
+  // what the printer has really been given, for a progress report.
+  std::uint64_t handedOver() const { return handedOver_; }
+  std::size_t unsentBytes();
+
  private:
   void sendByte(char byte);
   void drain();
-  // What the program has handed over that has not left through the line yet.
-  std::size_t unsentBytes();
   // One pass of a blocking wait: the break key, then the port until deadline.
   void waitOnLine(std::uint64_t seen, TimePoint deadline);
 
@@ -57,6 +61,7 @@ class PrinterLine final : public Channel {
   const std::string noPath_;
   // A send has failed with "Device timeout": the close drops what is queued.
   bool timedOut_ = false;
+  std::uint64_t handedOver_ = 0;
 };
 
 }  // namespace pagewerk

@@ -12,15 +12,29 @@ namespace pagewerk {
 
 namespace {
 
-void showMessage(Session& session, const std::string& message) {
+class MessageWindow final : public MessageReceiver {
+ public:
+  explicit MessageWindow(Session& session) : session_(session) {}
+  void messageReceived(std::string_view message) override { showPrinterMessage(session_, message); }
+
+ private:
+  Session& session_;
+};
+
+}  // namespace
+
+void showPrinterMessage(Session& session, std::string_view message) {
   setTextWindow(session, messageWindowTop, messageWindowBottom);
   locate(session, messageWindowBottom, 1);
   putLine(session, message);
 }
 
-}  // namespace
-
 void showPrinterMessages(Session& session) {
+  MessageWindow window(session);
+  watchPrinterMessages(session, window);
+}
+
+void watchPrinterMessages(Session& session, MessageReceiver& receiver) {
   std::string receivedText;
   const TimePoint started = session.clock.now();
   TimePoint lastArrival = started;
@@ -38,7 +52,7 @@ void showPrinterMessages(Session& session) {
       session.clock.sleepUntil(now + monitorPollInterval);
       continue;
     }
-    if (!cut->message.empty()) showMessage(session, cut->message);
+    if (!cut->message.empty()) receiver.messageReceived(cut->message);
     receivedText = cut->rest;
     if (receivedText.empty()) return;
   }

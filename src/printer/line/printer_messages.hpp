@@ -3,6 +3,8 @@
 // look, cuts it into messages and shows each in the message window (rows 13
 // to 24), scrolling older ones up.
 
+#include <string_view>
+
 #include "console/clock.hpp"
 
 namespace pagewerk {
@@ -23,9 +25,27 @@ inline constexpr Milliseconds closerQuietPatience{2000};
 inline constexpr Milliseconds closerTotalPatience{30000};
 inline constexpr Milliseconds monitorPollInterval{10};
 
-// Precondition: the printer line is open on channel 2. Returns when
-// everything taken has been shown; with anything shown, the text window is
-// the message window and the cursor at row 24, column 1.
+// Whoever is told of each message as it is cut: the message window of the
+// sending screen, or a reporter that has no screen.
+class MessageReceiver {
+ public:
+  virtual ~MessageReceiver() = default;
+  // One complete message (never empty), as the printer sent it.
+  virtual void messageReceived(std::string_view message) = 0;
+};
+
+// Precondition: the printer line is open on channel 2. Takes every byte
+// waiting, cuts it into messages and hands each to receiver, waiting for
+// the rest of a message whose opener has come; returns when everything
+// taken has been handed on.
+void watchPrinterMessages(Session& session, MessageReceiver& receiver);
+
+// One message at the foot of the message window, older ones scrolled up.
+void showPrinterMessage(Session& session, std::string_view message);
+
+// watchPrinterMessages into the message window. Returns when everything
+// taken has been shown; with anything shown, the text window is the message
+// window and the cursor at row 24, column 1.
 void showPrinterMessages(Session& session);
 
 }  // namespace pagewerk

@@ -1,6 +1,7 @@
 #include "printer/pdf/pdf_conversion.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,18 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "console/answers/answers.hpp"
 #include "console/child_process.hpp"
 #include "console/files/channel.hpp"
 #include "console/files/channels.hpp"
 #include "console/files/private_directory.hpp"
-#include "console/screen/screen_output.hpp"
 #include "console/session.hpp"
 #include "console/terminal/keyboard.hpp"
 #include "console/file_descriptor.hpp"
 #include "printer/pdf/postscript_page_progress.hpp"
+#include "printer/operation_reporter.hpp"
 #include "printer/printer_job.hpp"
-#include "printer/sending_screen.hpp"
 
 namespace pagewerk {
 
@@ -36,23 +35,18 @@ constexpr Milliseconds conversionSlice{50};
 constexpr int copyBlock = 64 * 1024;
 constexpr std::size_t catchUpLimit = 1024 * 1024;
 
-constexpr int statusRow = progressWindowTop;
 
 // Both levels are plain 7-bit text (ASCII85 or hex for binary data): no byte
 // that a serial printer would take as the end of the job or a status request.
 std::string levelOption(PdfHandling handling) { return handling == PdfHandling::level1 ? "-level1" : "-level2"; }
 std::string levelName(PdfHandling handling) { return handling == PdfHandling::level1 ? "level 1" : "level 2"; }
 
-std::string clipped(std::string text) {
-  if (text.size() > echoWidth) text.resize(echoWidth);
-  return text;
-}
-
-// The line in the progress window's first row that says what is being
-// converted and how far the converter has come.
+// The status line that says what is being converted and how far the
+// converter has come, told to the reporter whenever it changes.
 class ConversionStatus {
  public:
-  ConversionStatus(Session& session, std::string subject) : session_(session), subject_(std::move(subject)) {}
+  ConversionStatus(OperationReporter& reporter, std::string subject)
+      : reporter_(reporter), subject_(std::move(subject)) {}
 
   void show(const PostScriptPageProgress& progress) {
     std::string text = subject_;
@@ -60,18 +54,13 @@ class ConversionStatus {
       text += ": page " + std::to_string(progress.pagesBegun());
       if (progress.pagesAnnounced()) text += " of " + std::to_string(*progress.pagesAnnounced());
     }
-    text = clipped(std::move(text));
     if (text == shown_) return;
-    const std::size_t width = text.size();
-    // Blanks over what a longer line before left behind.
-    if (text.size() < shown_.size()) text.append(shown_.size() - text.size(), ' ');
-    locate(session_, statusRow, 1);
-    putText(session_, text);
-    shown_ = text.substr(0, width);
+    reporter_.conversionStatus(text);
+    shown_ = std::move(text);
   }
 
  private:
-  Session& session_;
+  OperationReporter& reporter_;
   std::string subject_;
   std::string shown_;
 };
@@ -159,13 +148,6 @@ std::string converterComplaint(const std::string& errorOutput, const ChildEnding
 
 std::string hostError(const std::string& what, int error) { return what + ": " + std::strerror(error); }
 
-// On the row under the status line, which is where the status leaves the cursor.
-void tellNotConverted(Session& session, const std::string& reason) {
-  endLine(session);
-  putLine(session, clipped("This PDF cannot be converted: " + reason));
-  inputString(session, "Press return to continue", false);
-}
-
 }  // namespace
 
 bool beginsAsPdf(std::string_view firstBytes) { return firstBytes.starts_with(pdfSignature); }
@@ -174,6 +156,12 @@ ConvertedPdf::ConvertedPdf(std::unique_ptr<PrivateDirectory> directory, int desc
     : directory_(std::move(directory)), descriptor_(descriptor) {}
 
 ConvertedPdf::~ConvertedPdf() = default;
+
+std::uint64_t ConvertedPdf::size() const {
+  struct stat status {};
+  if (::fstat(descriptor_.get(), &status) != 0) raiseFailure(failure::deviceIoError);
+  return static_cast<std::uint64_t>(status.st_size);
+}
 
 std::string ConvertedPdf::read(std::size_t count) {
   std::string bytes(count, '\0');
@@ -189,23 +177,22 @@ std::string ConvertedPdf::read(std::size_t count) {
   return bytes;
 }
 
-std::unique_ptr<ConvertedPdf> convertPdf(Session& session, std::string_view firstBytes) {
+std::unique_ptr<ConvertedPdf> convertPdf(Session& session, std::string_view firstBytes, OperationReporter& reporter) {
   const PdfHandling level = session.settings.pdfHandling;
-  showSendingScreen(session);
-  ConversionStatus status(session, "Converting " + openChannelEntry(session, jobInputChannel).fullPath() +
+  ConversionStatus status(reporter, "Converting " + openChannelEntry(session, jobInputChannel).fullPath() +
                                        " to PostScript " + levelName(level));
   PostScriptPageProgress progress;
   status.show(progress);
 
   PrivateDirectoryStart made = PrivateDirectory::create("pagewerk-pdf");
   if (!made.directory) {
-    tellNotConverted(session, hostError("no temporary directory", made.error));
+    reporter.notConverted(hostError("no temporary directory", made.error));
     return nullptr;
   }
   const std::filesystem::path pdf = made.directory->path() / "input.pdf";
   const std::filesystem::path postScript = made.directory->path() / "output.ps";
   if (const int error = copyPdf(session, firstBytes, pdf)) {
-    tellNotConverted(session, hostError("it cannot be copied for the converter", error));
+    reporter.notConverted(hostError("it cannot be copied for the converter", error));
     return nullptr;
   }
 
@@ -214,7 +201,7 @@ std::unique_ptr<ConvertedPdf> convertPdf(Session& session, std::string_view firs
   GrowingFile output(postScript);
   ChildStart started = ChildProcess::start(converter, {levelOption(level), pdf.string(), postScript.string()});
   if (!started.child) {
-    tellNotConverted(session, started.error == ENOENT
+    reporter.notConverted(started.error == ENOENT
                                   ? converter + " is missing: install " + std::string(converterPackage)
                                   : hostError(converter + " cannot be started", started.error));
     return nullptr;
@@ -227,12 +214,12 @@ std::unique_ptr<ConvertedPdf> convertPdf(Session& session, std::string_view firs
     status.show(progress);
   }
   if (!ending->succeeded()) {
-    tellNotConverted(session, converterComplaint(started.child->errorOutput(), *ending));
+    reporter.notConverted(converterComplaint(started.child->errorOutput(), *ending));
     return nullptr;
   }
   const int descriptor = output.release();
   if (descriptor < 0) {
-    tellNotConverted(session, converter + " wrote no PostScript");
+    reporter.notConverted(converter + " wrote no PostScript");
     return nullptr;
   }
   return std::make_unique<ConvertedPdf>(std::move(made.directory), descriptor);

@@ -5,6 +5,7 @@
 // stays small, which on a 9600-bit/s line is time. The conversion runs in a
 // private temporary directory that goes with the converted file.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@ namespace pagewerk {
 
 class Session;
 class PrivateDirectory;
+class OperationReporter;
 
 // True when a file's first bytes say that it is a PDF.
 bool beginsAsPdf(std::string_view firstBytes);
@@ -29,6 +31,8 @@ class ConvertedPdf {
 
   // The next count bytes, fewer at the end, empty after it.
   std::string read(std::size_t count);
+  // The whole PostScript's size in bytes.
+  std::uint64_t size() const;
 
  private:
   // Declared after the directory: the file is closed before it goes.
@@ -38,10 +42,10 @@ class ConvertedPdf {
 
 // Converts the PDF open on the job's input channel, whose first bytes have
 // been read from it already, at the PostScript level the settings ask for.
-// The sending screen says meanwhile what is converted and which page the
+// The reporter is told meanwhile what is converted and which page the
 // converter has reached. The break key and a terminating signal end it at
 // once (the converter killed, its files gone). Nothing when the PDF could not
-// be converted: the user has been told why and has pressed return.
-std::unique_ptr<ConvertedPdf> convertPdf(Session& session, std::string_view firstBytes);
+// be converted: the reporter has been told why.
+std::unique_ptr<ConvertedPdf> convertPdf(Session& session, std::string_view firstBytes, OperationReporter& reporter);
 
 }  // namespace pagewerk
