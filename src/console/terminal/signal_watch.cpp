@@ -169,6 +169,8 @@ SignalWatch::~SignalWatch() {
 
 bool SignalWatch::terminationRequested() const { return shared.terminationSignal != 0; }
 
+int SignalWatch::terminationSignal() const { return shared.terminationSignal; }
+
 int SignalWatch::wakeFd() const { return shared.wakeRead; }
 
 void SignalWatch::writing(int descriptor) { shared.writingTo = descriptor; }

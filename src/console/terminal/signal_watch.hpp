@@ -30,6 +30,9 @@ class SignalWatch {
   SignalWatch& operator=(const SignalWatch&) = delete;
 
   bool terminationRequested() const;
+  // Which terminating signal came (the last one), 0 while none has: a
+  // command's exit status tells it (128 + its number).
+  int terminationSignal() const;
   // Becomes readable when a terminating signal has arrived.
   int wakeFd() const;
 
