@@ -12,15 +12,19 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/fault_runs.hpp"
+#include "support/byte_values.hpp"
 #include "support/loopback_peer.hpp"
 #include "support/printer_job_bytes.hpp"
 #include "support/ser2net_process.hpp"
 
 namespace pagewerk::testing {
 namespace {
+
+using namespace std::chrono_literals;
 
 enum class LineSetUp { serialLine, rfc2217ViaSer2net, rawViaSer2net, rawStraight };
 
@@ -135,6 +139,35 @@ TEST(PrintingNetwork, ARefusedConnectionIsThePrinterNotThereYet) {
   EXPECT_NE(run.transcript.find(dialogue + "y\n" + dialogue + "n\n"), std::string::npos) << lastOf(run.transcript);
   EXPECT_EQ(run.transcript.find("STYLE OF PRINTING"), std::string::npos) << "a style was asked for";
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "a refusal took the 5 s wait";
+}
+
+// A device server that takes the COM port option but runs its port at 300
+// baud says so in its answer to the speed: the dialogue shows it in one
+// line and treats the printer as not there, and no job goes out.
+TEST(PrintingNetwork, ADeviceServerAtAnotherSpeedIsSaidSoAndThePrinterIsNotThere) {
+  TempDir dir;
+  dir.write("job.txt", numberedFile(3));
+  LoopbackPeer peer;
+  std::string afterSetUp;
+  std::thread server([&] {
+    if (!peer.accept(10s)) return;
+    peer.receive(15);  // the offers
+    peer.send(bytes({255, 253, 0, 255, 251, 0, 255, 253, 3, 255, 251, 3, 255, 253, 44}));
+    peer.receive(59);  // the settings
+    peer.send(bytes({255, 250, 44, 101, 0, 0, 0x01, 0x2C, 255, 240, 255, 250, 44, 102, 8, 255, 240, 255, 250, 44,
+                     103, 1, 255, 240, 255, 250, 44, 104, 1, 255, 240, 255, 250, 44, 111, 0x33, 255, 240, 255, 250,
+                     44, 107, 0x30, 255, 240}));
+    afterSetUp = peer.receiveUntilClosed();
+  });
+  const ScriptedRun run = runScripted(dir.path(), "2\rJOB.TXT\rn\r", "rfc2217://127.0.0.1:" + std::to_string(peer.port()));
+  server.join();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.transcript.find("The device server runs its port at 300 baud, not 9600.\nDevice Timeout\n"
+                                "Is the printer connected to the computer?\nShall we try again? (y/n)? n\n"),
+            std::string::npos)
+      << lastOf(run.transcript);
+  EXPECT_EQ(run.transcript.find("STYLE OF PRINTING"), std::string::npos) << "a style was asked for";
+  EXPECT_EQ(afterSetUp, "") << "bytes went to a port that runs otherwise";
 }
 
 TEST(PrintingNetwork, ANameThatDoesNotResolveIsADeviceThatIsNotThere) {

@@ -1,6 +1,7 @@
 #include "printer/line/printer_line_opener.hpp"
 
 #include "console/failure.hpp"
+#include "console/screen/screen_output.hpp"
 #include "console/session.hpp"
 #include "printer/line/printer_line.hpp"
 
@@ -15,8 +16,12 @@ void waitForDataSetReady(Session& session, SerialPort& port) {
     if (port.buffers().modemLines().dataSetReady) return;
     // A connection refused is a printer not there yet, like one whose Data
     // Set Ready stays off, only known sooner; a name that does not resolve
-    // is no port at all.
-    if (port.buffers().connectionLost()) raiseFailure(port.buffers().openFailure());
+    // is no port at all. A device that cannot carry the line as set up is
+    // not there either, and the dialogue shows why in one line.
+    if (port.buffers().connectionLost()) {
+      if (const std::string why = port.buffers().setUpRefusal(); !why.empty()) putLine(session, why);
+      raiseFailure(port.buffers().openFailure());
+    }
     if (session.clock.now() >= deadline) raiseFailure(failure::deviceTimeout);
     session.keyboard.pollForBreak();
     port.waitForChange(seen, deadline);

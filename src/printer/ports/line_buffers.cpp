@@ -12,6 +12,7 @@ void LineBuffers::reset(ModemLines lines) {
     receiveError_ = lost_ = vanished_ = connectionLost_ = false;
     openFailure_ = failure::deviceTimeout;
     backgroundFailure_ = 0;
+    setUpRefusal_.clear();
     lines_ = lines;
     return true;
   });
@@ -146,6 +147,20 @@ void LineBuffers::markBackgroundFailed(std::int16_t number) {
 std::int16_t LineBuffers::backgroundFailure() const {
   std::lock_guard lock(mutex_);
   return backgroundFailure_;
+}
+
+void LineBuffers::markSetUpRefused(std::string why) {
+  change([&] {
+    vanished_ = connectionLost_ = true;
+    openFailure_ = failure::deviceTimeout;
+    setUpRefusal_ = std::move(why);
+    return true;
+  });
+}
+
+std::string LineBuffers::setUpRefusal() const {
+  std::lock_guard lock(mutex_);
+  return setUpRefusal_;
 }
 
 std::uint64_t LineBuffers::changeCount() const {

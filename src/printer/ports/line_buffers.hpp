@@ -71,6 +71,12 @@ class LineBuffers {
   void markBackgroundFailed(std::int16_t number);
   // That number, 0 while the background runs or ended well.
   std::int16_t backgroundFailure() const;
+  // The device said it cannot carry the line as set up (a device server
+  // whose port runs at another speed): the line counts as not there (24 at
+  // open), and `why` is the one line that says so.
+  void markSetUpRefused(std::string why);
+  // That line; empty when no set-up was refused.
+  std::string setUpRefusal() const;
 
   // Every change on either side counts one up. A waiter takes the count
   // before it looks at the state and hands it to waitForChange, which
@@ -105,6 +111,7 @@ class LineBuffers {
   bool connectionLost_ = false;
   std::int16_t openFailure_ = failure::deviceTimeout;
   std::int16_t backgroundFailure_ = 0;
+  std::string setUpRefusal_;
   ModemLines lines_;
 };
 

@@ -29,8 +29,12 @@ class LineProtocol {
   // Looks at the clock; deadline() says when it must next be called.
   virtual void tick(Clock::time_point now) = 0;
   virtual std::optional<Clock::time_point> deadline() const = 0;
-  // Nothing while the connection is still being set up.
+  // Nothing while the connection is still being set up, nor after the
+  // server refused the set-up.
   virtual std::optional<ModemLines> modemLines() const = 0;
+  // Why the server's port cannot carry the printer line, in one line; empty
+  // while nothing speaks against it.
+  virtual std::string refusal() const { return {}; }
 };
 
 // The bytes as they are; no modem lines (Clear To Send and Data Set Ready on).

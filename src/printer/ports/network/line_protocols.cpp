@@ -33,9 +33,10 @@ class Rfc2217Protocol final : public LineProtocol {
   void tick(Clock::time_point now) override { negotiation_.tick(now); }
   std::optional<Clock::time_point> deadline() const override { return negotiation_.deadline(); }
   std::optional<ModemLines> modemLines() const override {
-    if (!negotiation_.settled()) return std::nullopt;
+    if (!negotiation_.settled() || !negotiation_.refusal().empty()) return std::nullopt;
     return negotiation_.modemLines();
   }
+  std::string refusal() const override { return negotiation_.refusal(); }
 
  private:
   TelnetParser parser_;

@@ -180,6 +180,11 @@ void NetworkPort::exchange() {
   while (!background_.stopping()) {
     const auto now = RealClock::now();
     protocol_->tick(now);
+    if (std::string why = protocol_->refusal(); !why.empty()) {
+      buffers_.dropQueued();
+      buffers_.markSetUpRefused(std::move(why));
+      return;
+    }
     const std::optional<ModemLines> lines = protocol_->modemLines();
     if (lines) buffers_.setModemLines(*lines);
     const bool mayTransmit = lines && lines->bothOn();

@@ -29,6 +29,52 @@ std::string bigEndian32(std::uint32_t value) {
   return bytes;
 }
 
+std::uint32_t fromBigEndian(const std::string& bytes) {
+  std::uint32_t value = 0;
+  for (char byte : bytes) value = (value << 8) | static_cast<unsigned char>(byte);
+  return value;
+}
+
+// The settings whose answer is the value the server now runs its port with.
+bool answersWithItsSetting(std::uint8_t code) {
+  return code == comPort::setBaudRate || code == comPort::setDataSize || code == comPort::setParity ||
+         code == comPort::setStopSize;
+}
+
+std::string parityName(std::uint32_t value) {
+  switch (value) {
+    case 1: return "none";
+    case 2: return "odd";
+    case 3: return "even";
+    case 4: return "mark";
+    case 5: return "space";
+    default: return "unknown (" + std::to_string(value) + ")";
+  }
+}
+
+std::string stopBitsName(std::uint32_t value) {
+  switch (value) {
+    case 1: return "1";
+    case 2: return "2";
+    case 3: return "1.5";
+    default: return "unknown (" + std::to_string(value) + ")";
+  }
+}
+
+// One line of at most 80 columns for the connection dialogue.
+std::string refusalLine(std::uint8_t code, const std::string& asked, const std::string& answered) {
+  const std::uint32_t want = fromBigEndian(asked), got = fromBigEndian(answered);
+  const std::string lead = "The device server runs its port ";
+  switch (code) {
+    case comPort::setBaudRate:
+      return lead + "at " + std::to_string(got) + " baud, not " + std::to_string(want) + ".";
+    case comPort::setDataSize:
+      return lead + "with " + std::to_string(got) + " data bits, not " + std::to_string(want) + ".";
+    case comPort::setParity: return lead + "with parity " + parityName(got) + ", not " + parityName(want) + ".";
+    default: return lead + "with " + stopBitsName(got) + " stop bits, not " + stopBitsName(want) + ".";
+  }
+}
+
 }  // namespace
 
 bool Rfc2217Negotiation::weOffer(std::uint8_t option) {
@@ -118,6 +164,10 @@ void Rfc2217Negotiation::answerComPort(const std::string& payload) {
   if (same == requests_.end()) same = std::find_if(requests_.begin(), requests_.end(), open);
   if (same == requests_.end()) return;
   same->answered = true;
+  if (answersWithItsSetting(asked) && same->value != value && refusal_.empty()) {
+    refusal_ = refusalLine(asked, same->value, value);
+    phase_ = Phase::settled;
+  }
 }
 
 ModemLines Rfc2217Negotiation::modemLines() const {

@@ -4,7 +4,10 @@
 // option; then 9600 8N1, hardware flow control, DTR and RTS on, and
 // notifications of CTS and DSR. Every answer is waited for a bounded time:
 // a server that never acknowledges, or never says how its modem lines
-// stand, is taken for a port without modem lines (CTS and DSR on). Pure:
+// stand, is taken for a port without modem lines (CTS and DSR on). A server
+// that answers the speed, data size, parity or stop size with a value other
+// than the one asked for runs its port otherwise, and a printer there would
+// print garbage: the set-up is refused, and says why. Pure:
 // it is given the server's commands and the time, and hands back the bytes
 // to send, so tests drive it without a network.
 
@@ -62,6 +65,9 @@ class Rfc2217Negotiation {
   // The modem lines once settled: as the server last reported them after
   // taking the mask, or both on when it did not.
   ModemLines modemLines() const;
+  // Settled because the server runs its port with other settings: one line
+  // that says which; empty otherwise.
+  const std::string& refusal() const { return refusal_; }
   // Whether the server took the COM port option (once settled).
   bool comPortAccepted() const { return comPortAccepted_; }
 
@@ -89,6 +95,7 @@ class Rfc2217Negotiation {
   std::vector<Request> requests_;
   std::optional<ModemLines> reported_;
   bool comPortAccepted_ = false;
+  std::string refusal_;
 };
 
 }  // namespace pagewerk

@@ -146,6 +146,30 @@ TEST(NetworkPort, TheModemStateOfARfc2217ServerHoldsTheOpenAndTheSending) {
   closeChannel(f.session, {2});
 }
 
+// A device server whose port runs at 300 baud answers so: the open does not
+// go on to send a job the printer would print as garbage, it ends as a
+// printer not there (24) at once, and the screen says why.
+TEST(NetworkPort, AServerThatRunsItsPortAtAnotherSpeedIsNoLineForThePrinter) {
+  LoopbackPeer peer;
+  const std::string at300 = bytes({255, 250, 44, 101, 0, 0, 0x01, 0x2C, 255, 240});
+  std::thread server([&] {
+    if (!peer.accept()) return;
+    peer.receive(offerBytes);
+    peer.send(serverAgrees);
+    peer.receive(settingsBytes);
+    // Every other answer as asked, CTS and DSR on.
+    peer.send(at300 + serverAnswers.substr(at300.size()));
+  });
+  NetworkLine f(Protocol::rfc2217, peer.port());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(failureOf([&] { f.openLine(); }), failure::deviceTimeout);
+  server.join();
+  EXPECT_LT(f.secondsSince(start), 3.0) << "the refusal is known at once";
+  EXPECT_EQ(f.session.channels.find(2), nullptr);
+  EXPECT_NE(f.terminal.text().find("The device server runs its port at 300 baud, not 9600."), std::string::npos)
+      << f.terminal.text();
+}
+
 TEST(NetworkPort, ASilentRfc2217ServerCountsAsAPortWithoutModemLines) {
   LoopbackPeer peer;
   NetworkLine f(Protocol::rfc2217, peer.port());

@@ -139,5 +139,35 @@ TEST(Rfc2217Negotiation, ServersThatRefuseOrSayNothing) {
   }
 }
 
+// A server whose port runs otherwise says so in its answer's value; the
+// answer's code alone does not make the setting taken.
+TEST(Rfc2217Negotiation, AnAnswerWithAnotherValueRefusesTheSetUp) {
+  const struct {
+    const char* name;
+    std::string answer;
+    const char* refusal;
+  } cases[] = {
+      {"speed", subnegotiation({101, 0, 0, 0x01, 0x2C}), "The device server runs its port at 300 baud, not 9600."},
+      {"data size", subnegotiation({102, 7}), "The device server runs its port with 7 data bits, not 8."},
+      {"parity", subnegotiation({103, 3}), "The device server runs its port with parity even, not none."},
+      {"stop size", subnegotiation({104, 2}), "The device server runs its port with 2 stop bits, not 1."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Server server;
+    server.says(agrees, 1ms);
+    server.says(c.answer, 2ms);
+    EXPECT_TRUE(server.negotiation.settled()) << "no need to wait for the rest";
+    EXPECT_EQ(server.negotiation.refusal(), c.refusal);
+    // The other answers and the modem state, all agreeing, change nothing.
+    server.says(answersAll + subnegotiation({107, 0x30}), 3ms);
+    EXPECT_EQ(server.negotiation.refusal(), c.refusal);
+  }
+  Server agreeing;
+  agreeing.says(agrees + answersAll + subnegotiation({107, 0x30}), 1ms);
+  EXPECT_TRUE(agreeing.negotiation.settled());
+  EXPECT_EQ(agreeing.negotiation.refusal(), "");
+}
+
 }  // namespace
 }  // namespace pagewerk
