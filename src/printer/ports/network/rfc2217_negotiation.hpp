@@ -62,8 +62,12 @@ class Rfc2217Negotiation {
   bool settled() const { return phase_ == Phase::settled; }
   // When tick must next be called while not settled.
   std::optional<Clock::time_point> deadline() const;
-  // The modem lines once settled: as the server last reported them after
-  // taking the mask, or both on when it did not.
+  // The modem lines once settled: as the server last reported them, when it
+  // took the mask; both on when it did not. A report that came before the
+  // mask was taken counts too: it is the server's word on its lines, by the
+  // mask it had then, and a server that takes the mask reports changes from
+  // there on. A server that does not take it may never report again, so its
+  // one report could hold a line off for good.
   ModemLines modemLines() const;
   // Settled because the server runs its port with other settings: one line
   // that says which; empty otherwise.

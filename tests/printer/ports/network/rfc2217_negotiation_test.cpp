@@ -169,5 +169,29 @@ TEST(Rfc2217Negotiation, AnAnswerWithAnotherValueRefusesTheSetUp) {
   EXPECT_EQ(agreeing.negotiation.refusal(), "");
 }
 
+// The modem state is the server's word whenever it comes, once the server
+// has taken the mask; without the mask taken, the lines count as on.
+TEST(Rfc2217Negotiation, AModemStateReportedBeforeTheMaskIsTakenCountsOnceItIsTaken) {
+  const std::string beforeMask = answersAll.substr(0, answersAll.size() - subnegotiation({111, 0x33}).size());
+  {
+    SCOPED_TRACE("DSR off reported, then the mask taken");
+    Server server;
+    server.says(agrees + beforeMask + subnegotiation({107, 0x10}), 1ms);
+    EXPECT_FALSE(server.negotiation.settled()) << "settled before the mask was answered";
+    server.says(subnegotiation({111, 0x33}), 2ms);
+    EXPECT_TRUE(server.negotiation.settled());
+    EXPECT_TRUE(server.negotiation.modemLines().clearToSend);
+    EXPECT_FALSE(server.negotiation.modemLines().dataSetReady);
+  }
+  {
+    SCOPED_TRACE("DSR off reported, the mask never taken");
+    Server server;
+    server.says(agrees + beforeMask + subnegotiation({107, 0x10}), 1ms);
+    server.says("", 1002ms);
+    EXPECT_TRUE(server.negotiation.settled());
+    EXPECT_TRUE(server.negotiation.modemLines().bothOn());
+  }
+}
+
 }  // namespace
 }  // namespace pagewerk
