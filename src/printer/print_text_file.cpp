@@ -10,6 +10,7 @@
 #include "printer/line/printer_commands.hpp"
 #include "printer/line/printer_line.hpp"
 #include "printer/printer_job.hpp"
+#include "printer/printer_job_abort.hpp"
 #include "printer/printer_line_sink.hpp"
 #include "printer/screen_reporter.hpp"
 
@@ -39,6 +40,7 @@ void printTextFile(Session& session, const std::string& inputName) {
 // the file reaches the caller's way out, which closes the channels.
 void printTextJob(Session& session, OperationReporter& reporter) {
   if (!connectJob(session, reporter)) return;
+  JobOnPrinter job(session);
   sendJobStart(session);
   const PrintStyle style = reporter.chooseStyle();
   pause(session, 2);
@@ -47,7 +49,7 @@ void printTextJob(Session& session, OperationReporter& reporter) {
   ChannelLineSource input(session, jobInputChannel);
   PrinterLineSink output(session, printerChannel, reporter, body);
   writePageStream(style, input, output, session.settings.textEncoding);
-  finishJob(session, reporter, body);
+  finishJob(session, reporter, body, job);
   pause(session, 2);
 }
 

@@ -8,6 +8,7 @@
 #include "console/session.hpp"
 #include "printer/line/printer_commands.hpp"
 #include "printer/line/printer_line.hpp"
+#include "printer/printer_job_abort.hpp"
 
 namespace pagewerk {
 
@@ -42,13 +43,16 @@ SendProgress BodyProgress::now() const {
   return {handedOver, handedOver - unsent};
 }
 
-void finishJob(Session& session, OperationReporter& reporter, const BodyProgress& body) {
+void finishJob(Session& session, OperationReporter& reporter, const BodyProgress& body, JobOnPrinter& job) {
   const std::uint64_t bodyBytes = body.now().handedOver;
   putText(session, printerChannel, channelCommand(session.settings.exitServerPassword, jobEndOption));
   endLine(session, printerChannel);
   putText(session, printerChannel, std::string(1, endOfJobByte));
   endLine(session, printerChannel);
-  // The close drains the line: the whole body has left it once it returns.
+  // Only once the last byte has left is the job over: a break while it
+  // drains still ends it on the printer.
+  if (PrinterLine* line = openPrinterLine(session)) line->drain();
+  job.ended();
   closeChannel(session, {printerChannel, jobInputChannel});
   reporter.jobSent({bodyBytes, bodyBytes});
 }

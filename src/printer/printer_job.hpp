@@ -14,6 +14,7 @@ namespace pagewerk {
 
 class Session;
 class PrinterLine;
+class JobOnPrinter;
 
 // The text file or PostScript file being sent.
 inline constexpr int jobInputChannel = 1;
@@ -44,9 +45,9 @@ class BodyProgress {
   std::uint64_t start_;
 };
 
-// Sets the printer's serial channel back (option value 3), ends the job, and
-// closes the printer line (which first sends what is still queued) and then
-// the input file on channel 1.
-void finishJob(Session& session, OperationReporter& reporter, const BodyProgress& body);
+// Sets the printer's serial channel back (option value 3), ends the job,
+// waits until all of it has left (the job is over then), and closes the
+// printer line and then the input file on channel 1.
+void finishJob(Session& session, OperationReporter& reporter, const BodyProgress& body, JobOnPrinter& job);
 
 }  // namespace pagewerk

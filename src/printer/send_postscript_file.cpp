@@ -11,6 +11,7 @@
 #include "printer/pdf/pdf_conversion.hpp"
 #include "printer/line/printer_commands.hpp"
 #include "printer/printer_job.hpp"
+#include "printer/printer_job_abort.hpp"
 #include "printer/line/printer_line.hpp"
 #include "printer/line/printer_messages.hpp"
 #include "printer/screen_reporter.hpp"
@@ -59,6 +60,7 @@ bool sendPostScriptJob(Session& session, OperationReporter& reporter) {
     return converted ? converted->read(chunkSize) : readBytes(session, chunkSize, jobInputChannel);
   };
   if (!connectJob(session, reporter)) return true;
+  JobOnPrinter job(session);
   sendJobStart(session);
   pause(session, 2);
   startSending(session, reporter, converted ? std::optional<std::uint64_t>(converted->size()) : std::nullopt);
@@ -68,7 +70,7 @@ bool sendPostScriptJob(Session& session, OperationReporter& reporter) {
     reporter.sent(chunk, body.now());
     watchPrinterMessages(session, reporter);
   }
-  finishJob(session, reporter, body);
+  finishJob(session, reporter, body, job);
   return true;
 }
 

@@ -103,6 +103,15 @@ void startPrinting(TmuxScreen& tmux, const std::filesystem::path& dir, const Vir
   ASSERT_TRUE(tmux.waitFor("line 10", 20s)) << tmux.text();
 }
 
+// A job broken off half-way ends on the printer with the interrupt byte and
+// the end-of-job byte: what came before them, or the whole capture (with a
+// test failure) when they are missing.
+std::string jobBeforeItsEnding(const std::string& captured) {
+  const std::string ending = "\x03\x04";
+  EXPECT_TRUE(captured.ends_with(ending)) << "the job was left unfinished on the printer";
+  return captured.ends_with(ending) ? captured.substr(0, captured.size() - ending.size()) : captured;
+}
+
 bool gone(pid_t pid, std::chrono::milliseconds within) {
   const auto giveUp = std::chrono::steady_clock::now() + within;
   while (::kill(pid, 0) == 0) {
@@ -124,7 +133,7 @@ TEST(FaultSignals, SigtermInTheMiddleOfAPrintJobGivesTheTerminalBackAndSendsNoth
   EXPECT_EQ(tmux.waitForExit(3s), 0) << tmux.text();
   EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
   EXPECT_EQ(dir.read("after"), dir.read("before"));
-  const std::string captured = printer.settledCapture();
+  const std::string captured = jobBeforeItsEnding(printer.settledCapture());
   const std::string whole = presetOneTextJob(300);
   EXPECT_LT(captured.size(), whole.size());
   EXPECT_EQ(whole.compare(0, captured.size(), captured), 0) << "the printer got bytes of no job";
@@ -144,7 +153,7 @@ TEST(FaultSignals, TheTerminalClosedInTheMiddleOfAPrintJobEndsTheProgram) {
     pid = std::stoi(dir.read("pid"));
   }
   EXPECT_TRUE(gone(pid, 3s)) << "still running after its terminal closed";
-  const std::string captured = printer.settledCapture();
+  const std::string captured = jobBeforeItsEnding(printer.settledCapture());
   const std::string whole = presetOneTextJob(300);
   EXPECT_LT(captured.size(), whole.size());
   EXPECT_EQ(whole.compare(0, captured.size(), captured), 0);

@@ -1,6 +1,7 @@
 #include "console/answers/pause.hpp"
 
 #include <chrono>
+#include <optional>
 #include <ratio>
 
 #include "console/session.hpp"
@@ -18,15 +19,18 @@ Ticks ticksFor(std::int32_t seconds) {
 }
 }  // namespace
 
+// The break key stops the program wherever it waits: one typed before the
+// pause, or the key that ends it, is acted on at once instead of waiting in
+// the queue for the next answer while the program goes on.
 void pause(Session& session, std::int32_t seconds) {
   if (seconds < 0) return;  // no time to wait
   session.present();
-  if (seconds == 0) {
-    session.keyboard.waitForNewKey(std::nullopt);
-    return;
+  session.keyboard.pollForBreak();
+  std::optional<TimePoint> deadline;
+  if (seconds > 0) {
+    deadline = session.clock.now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(ticksFor(seconds));
   }
-  const auto wait = std::chrono::duration_cast<std::chrono::steady_clock::duration>(ticksFor(seconds));
-  session.keyboard.waitForNewKey(session.clock.now() + wait);
+  if (session.keyboard.waitForNewKey(deadline)) session.keyboard.pollForBreak();
 }
 
 }  // namespace pagewerk

@@ -105,7 +105,7 @@ void PrinterLine::drain() {
     // Nothing will ever leave through a device that went away, nor through a
     // line that has just been given up after a whole stop: waiting out
     // another stop would only hold the program after the job has failed.
-    if (buffers.vanished() || timedOut_) {
+    if (buffers.vanished() || timedOut_ || abandoned_) {
       buffers.dropQueued();
       return;
     }
@@ -118,6 +118,36 @@ void PrinterLine::drain() {
       buffers.dropQueued();
       return;
     }
+  }
+}
+
+void PrinterLine::abandonQueued(std::string_view lastBytes) noexcept {
+  abandoned_ = true;
+  try {
+    LineBuffers& buffers = port_->buffers();
+    buffers.dropQueued();
+    TimePoint stillSince = session_.clock.now();
+    std::size_t unsentBefore = unsentBytes();
+    std::size_t next = 0;
+    for (;;) {
+      if (buffers.vanished()) break;
+      while (next < lastBytes.size() && buffers.queueByte(lastBytes[next], port_->heldByDevice())) {
+        ++next;
+        ++handedOver_;
+        port_->sendingQueued();
+      }
+      const std::size_t unsent = unsentBytes();
+      if (next == lastBytes.size() && unsent == 0) return;
+      if (unsent < unsentBefore) stillSince = session_.clock.now();
+      unsentBefore = unsent;
+      const TimePoint deadline = stillSince + abandonWait;
+      if (session_.clock.now() >= deadline) break;
+      port_->waitForChange(deadline);
+    }
+    buffers.dropQueued();
+  } catch (...) {
+    // Ending the job is a courtesy to the printer on the way out: whatever
+    // stops it leaves the way out as it was.
   }
 }
 

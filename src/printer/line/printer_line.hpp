@@ -50,9 +50,19 @@ class PrinterLine final : public Channel {
   std::uint64_t handedOver() const { return handedOver_; }
   std::size_t unsentBytes();
 
+  // Waits until what is queued has left, as the close does (a stop of
+  // lineStopWait drops the rest); the break key ends the wait.
+  void drain();
+
+  // For a job broken off on the way: what is still queued is dropped, then
+  // lastBytes are sent and given until the line has stood still for
+  // abandonWait to leave; what has not left by then is dropped, and so is
+  // anything the close would wait for. Looks at neither the break key nor
+  // the signals (one of them is usually why), and never fails.
+  void abandonQueued(std::string_view lastBytes) noexcept;
+
  private:
   void sendByte(char byte);
-  void drain();
   // One pass of a blocking wait: the break key, then the port until deadline.
   void waitOnLine(std::uint64_t seen, TimePoint deadline);
 
@@ -62,6 +72,12 @@ class PrinterLine final : public Channel {
   // A send has failed with "Device timeout": the close drops what is queued.
   bool timedOut_ = false;
   std::uint64_t handedOver_ = 0;
+  // abandonQueued has run: nothing more is waited for at the close.
+  bool abandoned_ = false;
 };
+
+// How long the last bytes of a broken-off job wait for a line that does not
+// move: as long as the open waits for the printer to answer.
+inline constexpr Milliseconds abandonWait = openWait;
 
 }  // namespace pagewerk
