@@ -130,6 +130,7 @@ void PrinterLine::abandonQueued(std::string_view lastBytes) noexcept {
     std::size_t unsentBefore = unsentBytes();
     std::size_t next = 0;
     for (;;) {
+      const std::uint64_t seen = buffers.changeCount();
       if (buffers.vanished()) break;
       while (next < lastBytes.size() && buffers.queueByte(lastBytes[next], port_->heldByDevice())) {
         ++next;
@@ -142,7 +143,7 @@ void PrinterLine::abandonQueued(std::string_view lastBytes) noexcept {
       unsentBefore = unsent;
       const TimePoint deadline = stillSince + abandonWait;
       if (session_.clock.now() >= deadline) break;
-      port_->waitForChange(deadline);
+      port_->waitForChange(seen, deadline);
     }
     buffers.dropQueued();
   } catch (...) {
