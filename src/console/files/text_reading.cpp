@@ -15,23 +15,44 @@ constexpr char carriageReturn = 13;
 constexpr char lineFeed = 10;
 constexpr char endOfFileMark = TextReader::endOfFileMark;
 
-// The bytes that any rule looks at; every other byte is copied as it is,
-// a whole run at a time.
-using RuleBytes = SoughtBytes<0, lineFeed, carriageReturn, endOfFileMark>;
-
-// Whether the two bytes at are 13 10, looked at in one comparison.
-bool startsWithDosLineEnd(const char* at) {
-  constexpr char dosLineEnd[2] = {carriageReturn, lineFeed};
-  std::uint16_t pair = 0;
-  std::uint16_t wanted = 0;
-  std::memcpy(&pair, at, 2);
-  std::memcpy(&wanted, dosLineEnd, 2);
-  return pair == wanted;
-}
-
 // One search for the next of the same bytes, for the gathering of a line.
 const char* nextRuleByte(const char* from, const char* end) {
   return findFirstOf<0, lineFeed, carriageReturn, endOfFileMark>(from, end);
+}
+
+// How far a scan moves on from one look to the next: four blocks of
+// sixteen, whose masks make one of 64 bits, so that the loop and its
+// bookkeeping are paid once for 64 bytes of text.
+constexpr std::ptrdiff_t scanStep = 64;
+using ScanMask = std::uint64_t;
+
+bool isRuleByte(char byte) { return byte == 0 || byte == lineFeed || byte == carriageReturn || byte == endOfFileMark; }
+
+// The rule bytes among the 64 (or, at the end, fewer) bytes at block: bit i
+// stands for block[i].
+ScanMask ruleBytesAt(const char* block, const char* end) {
+#if defined(__SSE2__)
+  if (end - block >= scanStep) {
+    constexpr auto at = [](const char* bytes) {
+      return static_cast<ScanMask>(soughtInBlock<0, lineFeed, carriageReturn, endOfFileMark>(bytes));
+    };
+    return at(block) | at(block + 16) << 16 | at(block + 32) << 32 | at(block + 48) << 48;
+  }
+#endif
+  ScanMask mask = 0;
+  for (const char* at = block; at < end && at - block < scanStep; ++at) {
+    if (isRuleByte(*at)) mask |= ScanMask{1} << (at - block);
+  }
+  return mask;
+}
+
+// The mask without the bits of the bytes before at, which may lie before
+// block (a line that runs on from the look before) or up to 65 bytes after
+// it (the line feed of a carriage return that ended the look).
+ScanMask from(ScanMask mask, const char* block, const char* at) {
+  const std::ptrdiff_t passed = at - block;
+  if (passed <= 0) return mask;
+  return passed >= scanStep ? 0 : mask & (~ScanMask{0} << passed);
 }
 
 }  // namespace
@@ -69,37 +90,47 @@ int TextReader::peek() {
 // line end (a carriage return with the line feed right after it, or either
 // alone), as many as lines holds; the run stops before a line that the
 // rules must gather instead: one that runs past the buffer, or meets a byte
-// 0 or 26 on the way. Never refills, so all the views hold. What it works on
-// is held in locals: the views it stores could otherwise be taken for the
-// reader's own counts, and those read again after every line.
+// 0 or 26 on the way. Never refills, so all the views hold.
+//
+// Each look at 64 bytes finds every rule byte in them at once, and the line
+// ends are taken from its mask, lowest bit first, before the next look:
+// short lines share a look, and a line costs its bits, not a new search.
+// What it works on is held in locals: the views it stores could otherwise be
+// taken for the reader's own counts, and those read again after every line.
 std::size_t TextReader::viewBufferedLines(std::span<std::string_view> lines) {
   const char* const begin = buffer_.data();
   const char* const end = begin + filled_;
-  const char* at = begin + position_;
-  RuleBytes ruleBytes(at, end);
+  const char* at = begin + position_;  // where the next line starts
   std::string_view* line = lines.data();
   std::string_view* const lastLine = line + lines.size();
-  for (; line != lastLine; ++line) {
-    if (end - at >= 2 && startsWithDosLineEnd(at)) {
-      // An empty line with the DOS line end: runs of them (blank pages,
-      // spacing) need no search at all.
-      *line = {at, 0};
-      at += 2;
-      continue;
+  bool lineFeedOwed = false;
+  for (const char* block = at; line != lastLine && block < end; block += scanStep) {
+    // A line feed taken with the carriage return that ended the last
+    // look may be this one's first byte.
+    ScanMask mask = from(ruleBytesAt(block, end), block, at);
+    while (mask != 0) {
+      const char* const rule = block + std::countr_zero(mask);
+      if (*rule != carriageReturn && *rule != lineFeed) {
+        // A 0 or a 26: the rules gather this line.
+        position_ = static_cast<std::size_t>(at - begin);
+        return static_cast<std::size_t>(line - lines.data());
+      }
+      *line++ = {at, static_cast<std::size_t>(rule - at)};
+      at = rule + 1;
+      if (*rule == carriageReturn) {
+        if (at == end) {
+          // Refilling now would overwrite the lines; the next fill settles it.
+          lineFeedOwed = true;
+          break;
+        }
+        if (*at == lineFeed) ++at;
+      }
+      if (line == lastLine) break;
+      mask = from(mask, block, at);
     }
-    const char* const rule = ruleBytes.next(at);
-    if (rule == end || (*rule != carriageReturn && *rule != lineFeed)) break;
-    *line = {at, static_cast<std::size_t>(rule - at)};
-    at = rule + 1;
-    if (*rule == lineFeed) continue;
-    if (at == end) {
-      // Refilling now would overwrite the lines; the next fill settles it.
-      lineFeedOwed_ = true;
-      ++line;
-      break;
-    }
-    if (*at == lineFeed) ++at;
+    if (lineFeedOwed) break;
   }
+  if (lineFeedOwed) lineFeedOwed_ = true;
   position_ = static_cast<std::size_t>(at - begin);
   return static_cast<std::size_t>(line - lines.data());
 }

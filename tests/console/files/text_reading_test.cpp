@@ -1,0 +1,105 @@
+#include "console/files/text_reading.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace pagewerk {
+namespace {
+
+// Hands out its bytes at most piece bytes per read, so that lines and line
+// ends fall across the reader's fills wherever a test wants them.
+class PieceSource final : public ByteSource {
+ public:
+  PieceSource(std::string bytes, std::size_t piece) : bytes_(std::move(bytes)), piece_(piece) {}
+  std::size_t readSome(char* into, std::size_t capacity) override {
+    const std::size_t count = std::min({capacity, piece_, bytes_.size() - at_});
+    std::copy_n(bytes_.data() + at_, count, into);
+    at_ += count;
+    return count;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t piece_;
+  std::size_t at_ = 0;
+};
+
+// The reading rules one byte at a time, as plainly as they are said: a CR
+// ends a line and takes the byte after it when that is a LF, a LF alone ends
+// one, a 0 is dropped (and stands between a CR and a LF like any byte), a 26
+// ends everything, and bytes left after the last line end make one more line.
+std::vector<std::string> linesByTheRules(const std::string& bytes) {
+  const std::string readable = bytes.substr(0, std::min(bytes.find('\x1A'), bytes.size()));
+  std::vector<std::string> lines;
+  std::string line;
+  bool open = false;
+  for (std::size_t i = 0; i < readable.size(); ++i) {
+    const char byte = readable[i];
+    open = true;
+    if (byte == '\r' || byte == '\n') {
+      lines.push_back(line);
+      line.clear();
+      open = false;
+      if (byte == '\r' && i + 1 < readable.size() && readable[i + 1] == '\n') ++i;
+    } else if (byte != 0) {
+      line += byte;
+    }
+  }
+  if (open) lines.push_back(line);
+  return lines;
+}
+
+// Everything the reader gives, in runs of up to runSize lines.
+std::vector<std::string> linesRead(const std::string& bytes, std::size_t piece, std::size_t runSize) {
+  PieceSource source(bytes, piece);
+  TextReader reader(source);
+  std::vector<std::string_view> run(runSize);
+  std::string room;
+  std::vector<std::string> lines;
+  while (!reader.atEnd()) {
+    const std::size_t count = reader.viewLines(run, room);
+    EXPECT_GE(count, 1u);
+    EXPECT_LE(count, runSize);
+    for (std::size_t i = 0; i < count; ++i) lines.emplace_back(run[i]);
+  }
+  return lines;
+}
+
+// Random texts of the bytes the rules look at, with lines of every length
+// around the blocks the reader looks at at once, read in pieces of every
+// size from one byte up and in runs of one line up to many: the reader gives
+// what the plain rules give.
+TEST(TextReading, AgreesWithTheRulesInAnyPiecesAndRuns) {
+  std::mt19937 random(7);
+  const std::array<char, 8> alphabet = {'a', 'b', '\r', '\n', '\0', '(', 'x', ' '};
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes;
+    const std::size_t lines = random() % 40;
+    for (std::size_t i = 0; i < lines; ++i) {
+      const std::size_t length = random() % 50;
+      for (std::size_t j = 0; j < length; ++j) {
+        // Mostly plain bytes; rule bytes now and then, in any order.
+        bytes += random() % 8 == 0 ? alphabet[random() % alphabet.size()] : static_cast<char>('c' + random() % 20);
+      }
+      const int end = static_cast<int>(random() % 4);
+      bytes += end == 0 ? "\r\n" : end == 1 ? "\r" : end == 2 ? "\n" : "";
+    }
+    if (random() % 10 == 0) bytes.insert(random() % (bytes.size() + 1), 1, '\x1A');
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    const std::vector<std::string> expected = linesByTheRules(bytes);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{15}, std::size_t{16},
+                                    std::size_t{17}, std::size_t{33}, std::size_t{1} + random() % 100, bytes.size() + 1}) {
+      for (const std::size_t run : {std::size_t{1}, std::size_t{3}, std::size_t{1024}}) {
+        EXPECT_EQ(linesRead(bytes, piece, run), expected) << "pieces of " << piece << ", runs of " << run;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pagewerk
