@@ -57,50 +57,95 @@ char* putForm(char byte, char* target) {
 
 #if defined(__SSE2__)
 
-// The bytes from `from` to end, none of them a form feed. Each byte's word
-// ends at most eight bytes past where the byte's form starts, which is within
-// the eight bytes of room that the byte has.
-char* putForms(const char* from, const char* end, char* target) {
-  for (; from < end; ++from) target = putForm(*from, target);
-  return target;
-}
-
 constexpr std::size_t block = searchBlockBytes;
 
-unsigned changedIn(const char* bytes) { return soughtInBlock<backslash, '(', ')', tab, formFeed>(bytes); }
-
-// The piece of width to twice width bytes at from, brought into one block
-// by two moves of width that may overlap.
-template <std::size_t width>
-char* copyUnchangedOverlapping(const char* from, std::size_t size, char* target) {
-  static_assert(2 * width <= block);
-  std::array<char, block> bytes{};
-  std::memcpy(bytes.data(), from, width);
-  std::memcpy(bytes.data() + width, from + size - width, width);
-  if (changedIn(bytes.data()) != 0) return nullptr;
-  std::memcpy(target, from, width);
-  std::memcpy(target + size - width, from + size - width, width);
-  return target + size;
+// Bit i is set when byte i of the block may change: a backslash, a
+// parenthesis, or a byte up to 12, which takes in the tab and the form feed
+// with the rare other control bytes (the table leaves those as they are).
+// Seven operations on the block instead of a comparison per sought byte.
+unsigned mayChangeIn(__m128i bytes) {
+  const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(formFeed)), bytes);
+  const __m128i slash = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(backslash));
+  // 40 and 41, and only they, are 41 with their lowest bit set.
+  const __m128i parenthesis = _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(1)), _mm_set1_epi8(')'));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(low, slash), parenthesis)));
 }
 
-// A piece shorter than a block, read without looking past its end: two
-// moves that may overlap (or three bytes) bring all of its bytes into one
-// block, whose look tells whether any of them changes; when none does, the
-// same moves write it. Returns null when some byte changes.
-char* copyUnchangedShort(const char* from, std::size_t size, char* target) {
-  if (size >= 8) return copyUnchangedOverlapping<8>(from, size, target);
-  if (size >= 4) return copyUnchangedOverlapping<4>(from, size, target);
-  std::array<char, block> bytes{};
-  if (size > 0) {
-    bytes[0] = from[0];
-    bytes[1] = from[size / 2];
-    bytes[2] = from[size - 1];
-    if (changedIn(bytes.data()) != 0) return nullptr;
-    target[0] = from[0];
-    target[size / 2] = from[size / 2];
-    target[size - 1] = from[size - 1];
+// Bit i is set when byte i of the block is a backslash or a parenthesis.
+unsigned escapedIn(__m128i bytes) {
+  const __m128i slash = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(backslash));
+  const __m128i parenthesis = _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(1)), _mm_set1_epi8(')'));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(slash, parenthesis)));
+}
+
+// A block in a local of two blocks, so that a move of sixteen from any of
+// its first sixteen bytes stays inside it.
+struct LocalBlock {
+  alignas(16) std::array<char, 2 * block> bytes;
+};
+
+// The count bytes at bytes (within a LocalBlock) written prepared at out,
+// where the bits of changed (none at or past count) are the bytes that may
+// change: the runs between them are moved sixteen bytes at a time, each
+// changed byte takes its form from the table, so a block costs its changed
+// bytes, not all the bytes after its first. Stops at a form feed, whose
+// index goes in stop; else stop is count. Every move ends within the room of
+// the bytes it starts from plus the room's slack. bytes may also be the
+// piece itself where sixteen bytes past the block's end are still its own.
+// Inlined into its three callers: a call would cost more than most blocks.
+[[gnu::always_inline]] inline char* prepareChanged(const char* bytes, unsigned count, unsigned changed, char* out,
+                                                   unsigned& stop) {
+  unsigned done = 0;  // the bytes of the block already written
+  while (changed != 0) {
+    const auto at = static_cast<unsigned>(std::countr_zero(changed));
+    changed &= changed - 1;
+    if (at != done) {
+      std::memcpy(out, bytes + done, block);
+      out += at - done;
+    }
+    if (bytes[at] == formFeed) {
+      stop = at;
+      return out;
+    }
+    out = putForm(bytes[at], out);
+    done = at + 1;
   }
-  return target + size;
+  std::memcpy(out, bytes + done, block);
+  stop = count;
+  return out + (count - done);
+}
+
+// A whole block of backslashes and parentheses (text of escapes, source
+// code's strings): each byte with its backslash, by two interleaving moves.
+char* putEscapedBlock(__m128i bytes, char* out) {
+  const __m128i slashes = _mm_set1_epi8(backslash);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(slashes, bytes));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + block), _mm_unpackhi_epi8(slashes, bytes));
+  return out + 2 * block;
+}
+
+// A whole block of tabs (indentation): its 128 blanks in eight moves.
+char* putBlankBlock(char* out) {
+  const __m128i blanks = _mm_set1_epi8(' ');
+  for (std::size_t i = 0; i < tabBlanks; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * block), blanks);
+  return out + tabBlanks * block;
+}
+
+// A piece shorter than a block, brought into a local block without reading
+// past its end: two moves that may overlap (or three bytes) put all of its
+// bytes in order at the local's start.
+void loadShort(const char* from, std::size_t size, char* local) {
+  if (size >= 8) {
+    std::memcpy(local, from, 8);
+    std::memcpy(local + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(local, from, 4);
+    std::memcpy(local + size - 4, from + size - 4, 4);
+  } else if (size > 0) {
+    local[0] = from[0];
+    local[size / 2] = from[size / 2];
+    local[size - 1] = from[size - 1];
+  }
 }
 
 #endif
@@ -143,48 +188,80 @@ void expandTabs(std::string& text, int count) {
 
 // Gives the same bytes as the three escapes and the tab step applied one
 // after the other, forward and a block at a time: a block with none of the
-// four bytes (most of them) is copied whole; one with any is prepared byte
-// by byte from the table, so there is no limit on how many a line holds.
+// four bytes (most of them) is one move; one with any is moved in runs
+// between them, each of them prepared from the table, so there is no limit
+// on how many a line holds.
 PreparedPiece preparePiece(const char* from, const char* end, char* target) {
 #if defined(__SSE2__)
   const auto size = static_cast<std::size_t>(end - from);
+  unsigned stop = 0;
   if (size < block) {
-    if (char* const copied = copyUnchangedShort(from, size, target)) return {end, copied};
-  } else {
-    for (; static_cast<std::size_t>(end - from) > block; from += block) {
-      // The block's move also writes the bytes before its first changed
-      // one where they belong; the table takes over from that byte.
-      const unsigned changed = changedIn(from);
-      std::memcpy(target, from, block);
-      if (changed == 0) {
-        target += block;
+    LocalBlock local{};
+    // The whole piece in the local block; its one move writes it when no
+    // byte changes (the bytes past its end fall in the room's slack).
+    loadShort(from, size, local.bytes.data());
+    const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(local.bytes.data()));
+    const unsigned changed = mayChangeIn(bytes) & ((1u << size) - 1);
+    if (changed == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(target), bytes);
+      return {end, target + size};
+    }
+    target = prepareChanged(local.bytes.data(), static_cast<unsigned>(size), changed, target, stop);
+    return {from + stop, target};
+  }
+  for (; static_cast<std::size_t>(end - from) >= block; from += block) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const unsigned changed = mayChangeIn(bytes);
+    if (changed == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(target), bytes);
+      target += block;
+      continue;
+    }
+    if (changed == 0xFFFF) {
+      // Sixteen to change: a run of escapes or of tabs goes whole.
+      if (escapedIn(bytes) == 0xFFFF) {
+        target = putEscapedBlock(bytes, target);
         continue;
       }
-      const auto first = static_cast<std::size_t>(std::countr_zero(changed));
-      const unsigned feeds = soughtInBlock<formFeed>(from);
-      if (feeds != 0) {
-        const char* const feed = from + std::countr_zero(feeds);
-        return {feed, putForms(from + first, feed, target + first)};
+      if (soughtInBlock<tab>(from) == 0xFFFF) {
+        target = putBlankBlock(target);
+        continue;
       }
-      target = putForms(from + first, from + block, target + first);
     }
-    // The rest, one to sixteen bytes, through the last block of the piece.
-    // When none of its bytes changes, the bytes before the rest did not
-    // change either and were copied as they are, so the block's move writes
-    // them again as they stand.
-    const std::size_t rest = static_cast<std::size_t>(end - from);
-    const char* const last = end - block;
-    if (changedIn(last) == 0) {
-      std::memcpy(target - (block - rest), last, block);
-      return {end, target + rest};
+    if (end - from >= static_cast<std::ptrdiff_t>(2 * block)) {
+      target = prepareChanged(from, block, changed, target, stop);
+    } else {
+      LocalBlock local;
+      _mm_store_si128(reinterpret_cast<__m128i*>(local.bytes.data()), bytes);
+      target = prepareChanged(local.bytes.data(), block, changed, target, stop);
     }
+    if (stop < block) return {from + stop, target};
   }
-#endif
+  // The rest, up to fifteen bytes, seen through the last block of the piece
+  // with the bytes before it shifted out.
+  const auto rest = static_cast<unsigned>(end - from);
+  if (rest == 0) return {end, target};
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - block));
+  const unsigned lastChanged = mayChangeIn(bytes);
+  if (lastChanged == 0) {
+    // None of the last sixteen changes, so the bytes before the rest were
+    // written as they are, just before target: one move writes them again
+    // with the rest.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target - (block - rest)), bytes);
+    return {end, target + rest};
+  }
+  const unsigned changed = lastChanged >> (block - rest);
+  LocalBlock local;
+  _mm_store_si128(reinterpret_cast<__m128i*>(local.bytes.data()), bytes);
+  target = prepareChanged(local.bytes.data() + (block - rest), rest, changed, target, stop);
+  return {from + stop, target};
+#else
   for (; from < end; ++from) {
     if (*from == formFeed) return {from, target};
     target = putForm(*from, target);
   }
   return {end, target};
+#endif
 }
 
 }  // namespace pagewerk

@@ -26,8 +26,9 @@ struct PreparedPiece {
   char* end;         // just past the prepared bytes written
 };
 // The room preparePiece needs for size bytes: every byte may become a tab's
-// eight blanks, and the fill writes whole blocks within that room.
-constexpr std::size_t preparedRoom(std::size_t size) { return size * static_cast<std::size_t>(tabWidth); }
+// eight blanks, and sixteen bytes more, since it moves whole blocks of
+// sixteen, the last of which may reach past the prepared bytes.
+constexpr std::size_t preparedRoom(std::size_t size) { return size * static_cast<std::size_t>(tabWidth) + 16; }
 // Writes the prepared form of the bytes from `from` up to the first form
 // feed or end at target, which has preparedRoom(end - from) bytes of room
 // and does not overlap them. The bytes of the room past the returned end

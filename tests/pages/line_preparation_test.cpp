@@ -105,6 +105,20 @@ TEST(LinePreparation, AgreesAtEveryLengthAndPosition) {
       }
     }
   }
+  // Runs of one byte to change, long enough to fill whole blocks, with one
+  // other byte (a plain one, another to change, a form feed) anywhere in them.
+  for (const char run : {'\\', '(', ')', '\t'}) {
+    for (std::size_t length = 14; length <= 50; ++length) {
+      lines.emplace_back(length, run);
+      for (std::size_t at = 0; at < length; ++at) {
+        for (const char other : {'x', '\t', '(', '\f', '\\'}) {
+          std::string line(length, run);
+          line[at] = other;
+          lines.push_back(line);
+        }
+      }
+    }
+  }
   for (const std::string& line : lines) {
     SCOPED_TRACE(line);
     EXPECT_EQ(prepared(line), widenedByReplacement(escapedByInsertion(escapedByInsertion(escapedByInsertion(line, '\\'), '('), ')'), 8));
