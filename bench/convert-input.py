@@ -5,11 +5,16 @@ every line ended by carriage return and line feed, in one of these shapes:
   mixed      lines of 0 to 110 characters, mostly prose, some with tabs,
              parentheses and backslashes, a form feed now and then (the default)
   short      prose lines of 0 to 14 words
+  marked     lines of 0 to 14 words drawn from ten words, of which three
+             hold a parenthesis, a backslash or a tab (source code, prose
+             with markup: most lines have a byte to escape or expand)
   escapes    lines of 0 to 110 bytes that are all backslashes and parentheses
   tabs       lines of 0 to 110 tabs
   empty      empty lines
   escapes:N  lines of 240 bytes of prose, N of them (0 to 240) parentheses and
              backslashes spread evenly over the line
+  oneline    one line of mixed text as long as the whole file, with no line
+             end (a file whose line ends the reader does not know)
 
   convert-input.py MEGABYTES [SHAPE]
 
@@ -41,6 +46,13 @@ def short_line():
     return " ".join(rng.choice(words) for _ in range(rng.randint(0, 14)))
 
 
+marked_words = ["the", "quick", "brown", "fox", "jumps", "over", "lazy", "f(x)", "C:\\DOS", "\tdog"]
+
+
+def marked_line():
+    return " ".join(rng.choice(marked_words) for _ in range(rng.randint(0, 14)))
+
+
 def escapes_line():
     return "".join(rng.choice("\\()") for _ in range(rng.randint(0, 110)))
 
@@ -68,14 +80,34 @@ def escapes_per_line(count):
     return line
 
 
-makers = {"mixed": mixed_line, "short": short_line, "escapes": escapes_line, "tabs": tabs_line,
+makers = {"mixed": mixed_line, "short": short_line, "marked": marked_line, "escapes": escapes_line, "tabs": tabs_line,
           "empty": lambda: ""}
 if shape.startswith("escapes:"):
     make_line = escapes_per_line(int(shape.split(":", 1)[1]))
+elif shape == "oneline":
+    make_line = mixed_line
 elif shape in makers:
     make_line = makers[shape]
 else:
     sys.exit(f"unknown shape {shape!r}")
+
+if shape == "oneline":
+    # The mixed lines joined by blanks instead of line ends.
+    make_line = makers["mixed"]
+    block = []
+    size = 0
+    while size < 4 * 1024 * 1024:
+        encoded = (make_line().replace("\f", " ") + " ").encode("ascii")
+        block.append(encoded)
+        size += len(encoded)
+    chunk = b"".join(block)
+    out = sys.stdout.buffer
+    written = 0
+    while written < target:
+        piece = chunk[: target - written]
+        out.write(piece)
+        written += len(piece)
+    sys.exit(0)
 
 # A block of lines built once and repeated keeps generation fast; it is large
 # enough that the converter cannot gain from any short repetition.

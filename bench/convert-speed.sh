@@ -10,7 +10,16 @@
 #
 #   bench/convert-speed.sh [build-dir]     (default: build)
 #
-# BENCH_DIR picks the scratch directory (default: a new one under /tmp);
+# Every run's wall, user and system time is kept, and the table shows the
+# medians of all three for each program. The floor does nothing but its
+# system calls, so its system time is what the machine's kernel costs at
+# that moment: the script compares the floor's system time from round to
+# round and says when it was not stable (another load on the machine, a
+# disk writing back), since the ratios of such a run are not to be trusted.
+# The load average and the processors are printed at the start and the end.
+#
+# BENCH_CPUS pins every run to those processors (taskset -c, for example
+# BENCH_CPUS=3 or 2,3); BENCH_DIR picks the scratch directory (default: a new one under /tmp);
 # BENCH_RUNS the runs of each program on each input (default 7, at least 7),
 # taken in rounds whose order rotates, so that a change in the machine's load
 # meets all of them; BENCH_MB the size of each input (default 50);
@@ -18,7 +27,9 @@
 # for byte (checked with cmp). Medians count; every run's time is left in
 # times.txt in the scratch directory.
 # Goals: ordinary text (the mixed and the short-line shape) at most 2 times
-# the floor and at least 10 times enscript's throughput; text of escapes
+# the floor and at least 10 times enscript's throughput; short lines with a
+# parenthesis, backslash or tab in most of them at least 10 times enscript's
+# throughput; one 50 MB line within 16 MB of peak memory; text of escapes
 # only, or of tabs only, at most 3 times the floor; empty lines at most 8 ns
 # a line above the floor; no cliff from 0 to 200 escapes per line; at most
 # 16 MB peak memory on 1 GB; with utf-8 set, at most 1.5 times the unset
@@ -47,6 +58,16 @@ if ! command -v enscript >/dev/null && ! install_package enscript; then
   echo "enscript is missing and could not be installed (sudo apt-get install -y enscript): its runs are skipped"
 fi
 [ -x /usr/bin/time ] || install_package time || { echo "missing /usr/bin/time: apt-get install -y time" >&2; exit 1; }
+pin=()
+if [ -n "${BENCH_CPUS:-}" ]; then
+  command -v taskset >/dev/null || { echo "BENCH_CPUS needs taskset (util-linux)" >&2; exit 1; }
+  pin=(taskset -c "$BENCH_CPUS")
+fi
+machine_state() {
+  echo "  $(date -u '+%Y-%m-%d %H:%M:%S UTC'), $(nproc) processors, load average $(cut -d' ' -f1-3 /proc/loadavg)${BENCH_CPUS:+, runs pinned to processors $BENCH_CPUS}"
+}
+echo "machine at the start:"
+machine_state
 
 work=${BENCH_DIR:-$(mktemp -d /tmp/pagewerk-bench-XXXXXX)}
 mkdir -p "$work"
@@ -59,9 +80,11 @@ c++ -O2 -o copy-floor "$root/bench/copy_floor.cpp"
 shapes=(
   "MIXED.TXT mixed mixed: lines of 0 to 110 characters, some tabs, parentheses, backslashes"
   "SHORT.TXT short short: prose lines of 0 to 14 words"
+  "MARKED.TXT marked marked: lines of 0 to 14 of ten words, three with a parenthesis, backslash or tab"
   "ESCAPES.TXT escapes escapes: every byte a backslash or a parenthesis"
   "TABS.TXT tabs tabs: lines of tabs only"
   "EMPTY.TXT empty empty lines"
+  "ONELINE.TXT oneline one line: the mixed text without line ends"
 )
 sweep=(0 8 16 32 48 64 65 80 100 125 150 175 200)
 for count in "${sweep[@]}"; do
@@ -77,7 +100,8 @@ for shape in "${shapes[@]}"; do
 done | xargs -P 4 -L 1 sh -c 'python3 "$0" "$1" "$3" > "$2"' "$root/bench/convert-input.py" "$megabytes"
 sed 's/the/th\xc3\xa9/g' MIXED.TXT > ACCENTS.TXT
 
-TIMEFORMAT=%3R
+# Each run gives "wall user system" in seconds.
+TIMEFORMAT='%3R %3U %3S'
 median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # Each run starts without its output file, so that no run pays for removing
@@ -87,7 +111,7 @@ pagewerk_run() {
   printf '1\r%s\rOUT.PS\r1\r5\r' "$1" > keys.txt
   rm -f OUT.PS
   sync
-  { time "$binary" < keys.txt > /dev/null; } 2>&1
+  { time "${pin[@]}" "$binary" < keys.txt > /dev/null; } 2>&1
   [ -s OUT.PS ] || { echo "pagewerk wrote no OUT.PS for $1" >&2; exit 1; }
   stat -c %s OUT.PS > "out-size-$1"
   rm -f OUT.PS
@@ -95,21 +119,21 @@ pagewerk_run() {
 floor_run() {
   rm -f FLOOR.OUT
   sync
-  { time ./copy-floor "$1" FLOOR.OUT "$(cat "out-size-$1")"; } 2>&1
+  { time "${pin[@]}" ./copy-floor "$1" FLOOR.OUT "$(cat "out-size-$1")"; } 2>&1
   rm -f FLOOR.OUT
 }
 utf8_run() {
   printf '1\r%s\rOUT.PS\r1\r5\r' "$1" > keys.txt
   rm -f OUT.PS
   sync
-  { time env PAGEWERK_TEXT_ENCODING=utf-8 "$binary" < keys.txt > /dev/null; } 2>&1
+  { time env PAGEWERK_TEXT_ENCODING=utf-8 "${pin[@]}" "$binary" < keys.txt > /dev/null; } 2>&1
   [ -s OUT.PS ] || { echo "pagewerk wrote no OUT.PS for $1 in utf-8" >&2; exit 1; }
   rm -f OUT.PS
 }
 enscript_run() {
   rm -f ENSCRIPT.PS
   sync
-  { time enscript --quiet --no-header --font=Courier12 --output=ENSCRIPT.PS "$1"; } 2>&1
+  { time "${pin[@]}" enscript --quiet --no-header --font=Courier12 --output=ENSCRIPT.PS "$1"; } 2>&1
   rm -f ENSCRIPT.PS
 }
 
@@ -129,53 +153,100 @@ if [ -n "$baseline" ]; then
 fi
 
 declare -A times
-# The first round puts pagewerk first, so that the floor knows its output size.
+# A run's "wall user system" as one word, wall/user/system.
+record() { tr ' ' '/'; }
+# The median of field N (1 wall, 2 user, 3 system) of the words given.
+median_field() { tr ' ' '\n' | grep . | cut -d/ -f"$1" | median; }
+# A first round that warms the caches and the disk for every program: it
+# puts pagewerk first, so that the floor knows its output size, and only
+# pagewerk's run is kept (and left out of its median).
 for shape in "${shapes[@]}"; do
-  read -r file _ <<< "$shape"
-  times[pagewerk $file]="$(pagewerk_run "$file") "
+  read -r file kind _ <<< "$shape"
+  times[pagewerk $file]="$(pagewerk_run "$file" | record) "
+  floor_run "$file" > /dev/null
+  [ "$have_enscript" = yes ] && { [ "$kind" = mixed ] || [ "$kind" = short ] || [ "$kind" = marked ]; } &&
+    enscript_run "$file" > /dev/null
 done
+floor_system_by_round=()
 for round in $(seq "$runs"); do
+  round_floor_system=0
   for shape in "${shapes[@]}"; do
     read -r file kind _ <<< "$shape"
     programs=(pagewerk floor)
-    [ "$have_enscript" = yes ] && { [ "$kind" = mixed ] || [ "$kind" = short ]; } && programs+=(enscript)
+    [ "$have_enscript" = yes ] && { [ "$kind" = mixed ] || [ "$kind" = short ] || [ "$kind" = marked ]; } && programs+=(enscript)
     [ "$kind" = mixed ] && programs+=(utf8)
     count=${#programs[@]}
+    # The order of the programs rotates from round to round, so that a
+    # change in the machine's load meets each of them alike.
     for i in $(seq 0 $((count - 1))); do
       program=${programs[$(((i + round) % count))]}
       # pagewerk's first run was the extra one above: it takes its seven in the rounds too.
-      times[$program $file]+="$("${program}_run" "$file") "
+      run=$("${program}_run" "$file" | record)
+      times[$program $file]+="$run "
+      [ "$program" = floor ] && round_floor_system=$(awk -v a="$round_floor_system" -v r="$run" \
+        'BEGIN { split(r, t, "/"); print a + t[3] }')
     done
   done
-  times[utf8 ACCENTS.TXT]+="$(utf8_run ACCENTS.TXT) "
+  times[utf8 ACCENTS.TXT]+="$(utf8_run ACCENTS.TXT | record) "
+  floor_system_by_round+=("$round_floor_system")
 done
 
-# Every run's time, for a closer look: in the scratch directory.
+# Every run's wall/user/system times, for a closer look: in the scratch directory.
 for key in "${!times[@]}"; do echo "$key: ${times[$key]}"; done | sort > times.txt
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 holds() { awk -v v="$1" -v g="$2" 'BEGIN { print (v <= g) ? "holds" : "FAILS" }'; }
 echo
-echo "medians of $runs runs (seconds); ratios of the medians; pagewerk's first run of each input is left out"
-printf '  %-12s %9s %9s %9s %8s %10s  %s\n' input pagewerk floor enscript "/floor" "enscript/" "shape"
+echo "machine at the end:"
+machine_state
+# The floor's system time summed over all inputs, round by round: it is the
+# kernel's cost for the same work each time, so a spread of more than a
+# fifth says the machine's load changed under the runs.
+floor_spread=$(printf '%s\n' "${floor_system_by_round[@]}" | sort -n |
+  awk '{ v[NR] = $1 } END { printf "%.3f %.3f %.0f", v[1], v[NR], (v[NR] - v[1]) * 100 / v[1] }')
+read -r floor_low floor_high floor_percent <<< "$floor_spread"
+echo "the floor's system time over all inputs, round by round: ${floor_system_by_round[*]} s"
+if [ "$floor_percent" -le 20 ]; then
+  echo "  stable: from $floor_low to $floor_high s, a spread of $floor_percent % (at most 20)"
+else
+  echo "  NOT STABLE: from $floor_low to $floor_high s, a spread of $floor_percent % (more than 20):"
+  echo "  the machine's load changed during the runs; the ratios below are doubtful, run again on a quieter machine"
+fi
+echo
+echo "medians of $runs runs (seconds: wall, and user + system); ratios of the wall medians;"
+echo "pagewerk's first run of each input is left out"
+printf '  %-12s %17s %17s %17s %7s %9s  %s\n' input "pagewerk" "floor" "enscript" "/floor" "enscript/" "shape"
 declare -A median_of
+times_of() {
+  # wall (user+system) of a program's runs, or - when it did not run
+  local runs_of=$1
+  if [ -z "$runs_of" ]; then echo "-"; return; fi
+  printf '%s (%s+%s)' "$(echo "$runs_of" | median_field 1)" "$(echo "$runs_of" | median_field 2)" \
+    "$(echo "$runs_of" | median_field 3)"
+}
 for shape in "${shapes[@]}"; do
   read -r file kind label <<< "$shape"
-  p=$(echo "${times[pagewerk $file]}" | cut -d' ' -f2- | median)
-  f=$(echo "${times[floor $file]}" | median)
+  pagewerk_runs=$(echo "${times[pagewerk $file]}" | cut -d' ' -f2-)
+  p=$(echo "$pagewerk_runs" | median_field 1)
+  f=$(echo "${times[floor $file]}" | median_field 1)
   e=-
-  [ -n "${times[enscript $file]:-}" ] && e=$(echo "${times[enscript $file]}" | median)
+  [ -n "${times[enscript $file]:-}" ] && e=$(echo "${times[enscript $file]}" | median_field 1)
   median_of[$file]="$p $f $e"
   speedup=-
   [ "$e" != - ] && speedup=$(ratio "$e" "$p")
-  printf '  %-12s %9s %9s %9s %8s %10s  %s\n' "$file" "$p" "$f" "$e" "$(ratio "$p" "$f")" "$speedup" "$label"
+  printf '  %-12s %17s %17s %17s %7s %9s  %s\n' "$file" "$(times_of "$pagewerk_runs")" \
+    "$(times_of "${times[floor $file]}")" "$(times_of "${times[enscript $file]:-}")" "$(ratio "$p" "$f")" "$speedup" "$label"
 done
 
 echo
 echo "goals:"
-for file in MIXED.TXT SHORT.TXT; do
+for file in MIXED.TXT SHORT.TXT MARKED.TXT; do
   read -r p f e <<< "${median_of[$file]}"
-  printf '  %-11s %s times the floor (goal: at most 2): %s' "$file" "$(ratio "$p" "$f")" "$(holds "$(ratio "$p" "$f")" 2)"
+  if [ "$file" = MARKED.TXT ]; then
+    printf '  %-11s %s times the floor (no goal)' "$file" "$(ratio "$p" "$f")"
+  else
+    printf '  %-11s %s times the floor (goal: at most 2): %s' "$file" "$(ratio "$p" "$f")" "$(holds "$(ratio "$p" "$f")" 2)"
+  fi
   if [ "$e" != - ]; then
     speedup=$(ratio "$e" "$p")
     printf '; %s times enscript'"'"'s throughput (goal: at least 10): %s\n' "$speedup" \
@@ -194,8 +265,8 @@ above=$(awk -v p="$p" -v f="$f" -v n="$lines" 'BEGIN { printf "%.1f", (p - f) * 
 printf '  %-11s %s ns a line above the floor (goal: at most 8): %s\n' EMPTY.TXT "$above" "$(holds "$above" 8)"
 
 read -r p _ <<< "${median_of[MIXED.TXT]}"
-utf8=$(echo "${times[utf8 MIXED.TXT]}" | median)
-accents=$(echo "${times[utf8 ACCENTS.TXT]}" | median)
+utf8=$(echo "${times[utf8 MIXED.TXT]}" | median_field 1)
+accents=$(echo "${times[utf8 ACCENTS.TXT]}" | median_field 1)
 printf '  %-11s with PAGEWERK_TEXT_ENCODING=utf-8 %s s, %s times the unset time (goal: at most 1.5): %s\n' \
   MIXED.TXT "$utf8" "$(ratio "$utf8" "$p")" "$(holds "$(ratio "$utf8" "$p")" 1.5)"
 printf '  %-11s (the mixed text with "thé" for "the") with utf-8 %s s, %s times the unset time on MIXED.TXT\n' \
@@ -221,6 +292,16 @@ for count in "${sweep[@]}"; do
 done
 
 echo
+echo "peak memory on one line of $megabytes MB (ONELINE.TXT):"
+printf '1\rONELINE.TXT\rOUT.PS\r1\r5\r' > keys.txt
+rm -f OUT.PS
+sync
+/usr/bin/time -v -o oneline-time.txt "${pin[@]}" "$binary" < keys.txt > /dev/null
+oneline_mb=$(awk -F': ' '/Maximum resident set size/ { printf "%.1f", $2 / 1024 }' oneline-time.txt)
+printf '  pagewerk  peak resident memory: %s MB (goal: at most 16): %s\n' "$oneline_mb" "$(holds "$oneline_mb" 16)"
+rm -f OUT.PS
+
+echo
 echo "1 GB input (the mixed file, $((1000 / megabytes)) times over):"
 for _ in $(seq $((1000 / megabytes))); do cat MIXED.TXT; done > HUGE.TXT
 for shape in "${shapes[@]}"; do
@@ -232,7 +313,7 @@ printf '1\rHUGE.TXT\rOUT.PS\r1\r5\r' > keys.txt
 rm -f OUT.PS
 sync
 start=$(date +%s.%N)
-/usr/bin/time -v -o huge-time.txt "$binary" < keys.txt > /dev/null
+/usr/bin/time -v -o huge-time.txt "${pin[@]}" "$binary" < keys.txt > /dev/null
 end=$(date +%s.%N)
 huge_kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' huge-time.txt)
 huge_mb=$(awk -v k="$huge_kb" 'BEGIN { printf "%.1f", k / 1024 }')
