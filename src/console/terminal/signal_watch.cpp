@@ -100,10 +100,11 @@ void makePipe() {
 }
 
 // A signal ignored by whoever started us (nohup, a shell's background job)
-// stays ignored.
+// stays ignored, and is never handled even for a moment: the action is
+// looked at first and replaced only when it is not SIG_IGN.
 void installUnlessIgnored(int number, const struct sigaction& handler, struct sigaction& previous) {
-  sigaction(number, &handler, &previous);
-  if (previous.sa_handler == SIG_IGN) sigaction(number, &previous, nullptr);
+  if (sigaction(number, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) return;
+  sigaction(number, &handler, nullptr);
 }
 
 }  // namespace

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <csignal>
 #include <exception>
 #include <string>
+#include <thread>
 
 #include "support/test_pty.hpp"
 
@@ -78,6 +83,33 @@ TEST_F(SignalWatchDeath, ReleasedTerminalIsLeftAlone) {
       },
       ::testing::KilledBySignal(SIGSEGV), "");
   EXPECT_EQ(pty.received(), "");
+}
+
+// A signal ignored by whoever started the program (nohup) is never handled,
+// not even while the handlers go in: one that arrives then must not ask the
+// program to end. A thread sends it all the while; the watch goes in and
+// out again many times.
+TEST(SignalWatch, AnIgnoredSignalIsNeverHandledWhileTheHandlersGoIn) {
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR1, &ignore, &before), 0);
+  std::atomic<bool> sending{true};
+  std::thread sender([&] {
+    while (sending.load()) kill(getpid(), SIGUSR1);
+  });
+  int handled = 0;
+  for (int round = 0; round < 20000 && handled == 0; ++round) {
+    SignalWatch watch;
+    if (watch.terminationRequested()) ++handled;
+  }
+  sending.store(false);
+  sender.join();
+  struct sigaction after {};
+  sigaction(SIGUSR1, nullptr, &after);
+  sigaction(SIGUSR1, &before, nullptr);
+  EXPECT_EQ(handled, 0) << "an ignored SIGUSR1 reached the handler";
+  EXPECT_EQ(after.sa_handler, SIG_IGN);
 }
 
 }  // namespace
