@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -40,7 +41,11 @@ struct SignalShared {
   int wakeWrite = -1;
   volatile std::sig_atomic_t writingTo = -1;
   volatile std::sig_atomic_t outputAbandoned = 0;
-  volatile std::sig_atomic_t terminalProtected = 0;
+  // Published with release and taken with acquire: the record below is
+  // written with plain stores, which the compiler (and, for a crash on a
+  // port thread, the processor) may otherwise move past the flag. A
+  // lock-free atomic is as safe in a handler as a volatile sig_atomic_t.
+  std::atomic<int> terminalProtected{0};
   int ttyFd = -1;
   termios mode{};
   char leave[leaveCapacity]{};
@@ -55,9 +60,11 @@ struct SignalShared {
 };
 SignalShared shared;
 
+static_assert(std::atomic<int>::is_always_lock_free);
+
 void restoreTerminalNow() {
-  if (!shared.terminalProtected) return;
-  shared.terminalProtected = 0;
+  // Taken once: two threads that crash at once do not both write.
+  if (shared.terminalProtected.exchange(0, std::memory_order_acquire) == 0) return;
   if (shared.leaveLength > 0) {
     [[maybe_unused]] auto written = write(shared.ttyFd, shared.leave, shared.leaveLength);
   }
@@ -181,14 +188,17 @@ void SignalWatch::writingDone() { shared.writingTo = -1; }
 bool SignalWatch::outputAbandoned() const { return shared.outputAbandoned != 0; }
 
 void SignalWatch::protectTerminal(int ttyFd, const termios& mode, std::string_view leaveSequence) {
-  shared.terminalProtected = 0;
+  // Withdrawn before the record changes (the fence keeps the record's
+  // stores below the withdrawal), published only once it is whole.
+  shared.terminalProtected.store(0);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   shared.ttyFd = ttyFd;
   shared.mode = mode;
   shared.leaveLength = std::min(leaveSequence.size(), leaveCapacity);
   std::memcpy(shared.leave, leaveSequence.data(), shared.leaveLength);
-  shared.terminalProtected = 1;
+  shared.terminalProtected.store(1, std::memory_order_release);
 }
 
-void SignalWatch::releaseTerminal() { shared.terminalProtected = 0; }
+void SignalWatch::releaseTerminal() { shared.terminalProtected.store(0); }
 
 }  // namespace pagewerk
