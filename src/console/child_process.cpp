@@ -42,13 +42,14 @@ class SpawnSetup {
 }  // namespace
 
 ChildStart ChildProcess::start(const std::string& program, const std::vector<std::string>& arguments) {
-  int errorPipe[2];
-  if (pipe2(errorPipe, O_CLOEXEC) != 0) return {nullptr, errno};
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return {nullptr, errno};
+  FileDescriptor errorRead(pipeEnds[0]), errorWrite(pipeEnds[1]);
 
   SpawnSetup setup;
   posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&setup.actions, errorPipe[1], STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&setup.actions, errorWrite.get(), STDERR_FILENO);
   // The terminal, the printer line and open files stay ours, also those
   // opened without close-on-exec.
   posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
@@ -70,13 +71,10 @@ ChildStart ChildProcess::start(const std::string& program, const std::vector<std
 
   pid_t pid = -1;
   const int failed = posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
-  close(errorPipe[1]);
-  if (failed != 0) {
-    close(errorPipe[0]);
-    return {nullptr, failed};
-  }
-  fcntl(errorPipe[0], F_SETFL, fcntl(errorPipe[0], F_GETFL) | O_NONBLOCK);
-  return {std::unique_ptr<ChildProcess>(new ChildProcess(pid, errorPipe[0])), 0};
+  errorWrite.reset();
+  if (failed != 0) return {nullptr, failed};
+  fcntl(errorRead.get(), F_SETFL, fcntl(errorRead.get(), F_GETFL) | O_NONBLOCK);
+  return {std::unique_ptr<ChildProcess>(new ChildProcess(pid, std::move(errorRead))), 0};
 }
 
 ChildProcess::~ChildProcess() {
@@ -84,13 +82,12 @@ ChildProcess::~ChildProcess() {
     kill(pid_, SIGKILL);
     reap(true);
   }
-  if (errorPipe_ >= 0) close(errorPipe_);
 }
 
 std::optional<ChildEnding> ChildProcess::waitFor(Milliseconds slice) {
   if (ending_) return ending_;
-  if (errorPipe_ >= 0) {
-    pollfd watched{errorPipe_, POLLIN, 0};
+  if (errorPipe_.get() >= 0) {
+    pollfd watched{errorPipe_.get(), POLLIN, 0};
     if (poll(&watched, 1, static_cast<int>(slice.count())) > 0) takeErrorOutput();
   } else {
     poll(nullptr, 0, static_cast<int>(std::min(slice, exitLookInterval).count()));
@@ -102,7 +99,7 @@ std::optional<ChildEnding> ChildProcess::waitFor(Milliseconds slice) {
 void ChildProcess::takeErrorOutput() {
   char buffer[4096];
   for (;;) {
-    const ssize_t got = read(errorPipe_, buffer, sizeof buffer);
+    const ssize_t got = read(errorPipe_.get(), buffer, sizeof buffer);
     if (got > 0) {
       const std::size_t room = errorOutputKept - std::min(errorOutputKept, errorOutput_.size());
       errorOutput_.append(buffer, std::min(room, static_cast<std::size_t>(got)));
@@ -111,8 +108,7 @@ void ChildProcess::takeErrorOutput() {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && errno == EAGAIN) return;
     // The end of the pipe (or a pipe that fails): nothing more will come.
-    close(errorPipe_);
-    errorPipe_ = -1;
+    errorPipe_.reset();
     return;
   }
 }

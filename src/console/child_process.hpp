@@ -12,9 +12,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/clock.hpp"
+#include "console/file_descriptor.hpp"
 
 namespace pagewerk {
 
@@ -55,12 +57,12 @@ class ChildProcess {
   const std::string& errorOutput() const { return errorOutput_; }
 
  private:
-  ChildProcess(pid_t pid, int errorPipe) : pid_(pid), errorPipe_(errorPipe) {}
+  ChildProcess(pid_t pid, FileDescriptor errorPipe) : pid_(pid), errorPipe_(std::move(errorPipe)) {}
   void takeErrorOutput();
   void reap(bool block);
 
   pid_t pid_;
-  int errorPipe_;  // -1 once the child has closed its end
+  FileDescriptor errorPipe_;  // -1 once the child has closed its end
   std::string errorOutput_;
   std::optional<ChildEnding> ending_;
 };

@@ -17,11 +17,9 @@ DiskFileChannel::DiskFileChannel(int descriptor, ChannelMode mode, std::string f
   if (mode_ == ChannelMode::output) pending_.resize(hostBufferSize);
 }
 
-DiskFileChannel::~DiskFileChannel() {
-  // Only a channel dropped on the way out gets here with its file open; what
-  // could be written was tried by close() first.
-  if (descriptor_ >= 0) ::close(descriptor_);
-}
+// Only a channel dropped on the way out gets here with its file open (the
+// descriptor closes itself); what could be written was tried by close() first.
+DiskFileChannel::~DiskFileChannel() = default;
 
 void DiskFileChannel::write(std::string_view bytes) {
   if (mode_ == ChannelMode::input) raiseFailure(failure::badFileMode);
@@ -127,14 +125,14 @@ std::string DiskFileChannel::readBytes(int count) {
 }
 
 void DiskFileChannel::close() {
-  if (descriptor_ < 0) return;
+  if (descriptor_.get() < 0) return;
   if (mode_ == ChannelMode::output) writeBuffered();
   releaseFile();
 }
 
 std::size_t DiskFileChannel::readSome(char* into, std::size_t capacity) {
   for (;;) {
-    const ssize_t got = ::read(descriptor_, into, capacity);
+    const ssize_t got = ::read(descriptor_.get(), into, capacity);
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno != EINTR) raiseHostError(errno, HostAccess::read);
   }
@@ -145,8 +143,8 @@ std::size_t DiskFileChannel::readSome(char* into, std::size_t capacity) {
 // writing all of it back to the disk at once, while the program waits.
 void DiskFileChannel::discardOldContents() {
   struct stat status {};
-  if (::fstat(descriptor_, &status) != 0) raiseHostError(errno, HostAccess::write);
-  if (status.st_size != 0 && ::ftruncate(descriptor_, 0) != 0) raiseHostError(errno, HostAccess::write);
+  if (::fstat(descriptor_.get(), &status) != 0) raiseHostError(errno, HostAccess::write);
+  if (status.st_size != 0 && ::ftruncate(descriptor_.get(), 0) != 0) raiseHostError(errno, HostAccess::write);
   replacePending_ = false;
 }
 
@@ -154,7 +152,7 @@ void DiskFileChannel::writeBuffered() {
   if (replacePending_) discardOldContents();
   std::size_t written = 0;
   while (written < pendingSize_) {
-    const ssize_t done = ::write(descriptor_, pending_.data() + written, pendingSize_ - written);
+    const ssize_t done = ::write(descriptor_.get(), pending_.data() + written, pendingSize_ - written);
     if (done >= 0) {
       written += static_cast<std::size_t>(done);
       continue;
@@ -166,8 +164,7 @@ void DiskFileChannel::writeBuffered() {
       // The bytes that did not fit are lost and the file is closed; the
       // channel's entry goes with it.
       pendingSize_ = 0;
-      ::close(descriptor_);
-      descriptor_ = -1;
+      descriptor_.reset();
     } else {
       std::memmove(pending_.data(), pending_.data() + written, pendingSize_ - written);
       pendingSize_ -= written;
@@ -178,10 +175,8 @@ void DiskFileChannel::writeBuffered() {
 }
 
 void DiskFileChannel::releaseFile() {
-  const int descriptor = descriptor_;
-  descriptor_ = -1;
   // The descriptor is gone even when close reports an error.
-  if (::close(descriptor) != 0 && errno != EINTR) raiseHostError(errno, HostAccess::close);
+  if (descriptor_.close() != 0 && errno != EINTR) raiseHostError(errno, HostAccess::close);
 }
 
 }  // namespace pagewerk

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "console/file_descriptor.hpp"
 #include "console/files/channel.hpp"
 #include "console/files/text_reading.hpp"
 
@@ -61,7 +62,7 @@ class DiskFileChannel final : public Channel, private ByteSource {
   void discardOldContents();
   void releaseFile();
 
-  int descriptor_;
+  FileDescriptor descriptor_;
   ChannelMode mode_;
   std::string fullPath_;
   std::optional<TextReader> reader_;  // input mode

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "console/file_descriptor.hpp"
 #include "console/files/disk_file_channel.hpp"
 #include "console/failure.hpp"
 #include "console/files/host_errors.hpp"
@@ -54,20 +55,17 @@ int openHostFile(const DriveRoot& root, const std::filesystem::path& path, Chann
     if (descriptor < 0 && errno == ENOENT) errno = firstError;
   }
   if (descriptor < 0) raiseHostError(errno, access);
+  FileDescriptor opened(descriptor);
 
   struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(descriptor);
-    raiseFailure(failure::pathFileAccessError);
-  }
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) raiseFailure(failure::pathFileAccessError);
   // Another pagewerk (or any program that locks) holding the file.
   if (::flock(descriptor, (mode == ChannelMode::output ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 &&
       errno == EWOULDBLOCK) {
-    ::close(descriptor);
     raiseFailure(failure::permissionDenied);
   }
   ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-  return descriptor;
+  return opened.release();
 }
 
 }  // namespace

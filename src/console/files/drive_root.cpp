@@ -10,6 +10,7 @@
 #include <climits>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pagewerk {
@@ -37,25 +38,19 @@ void appendComponents(std::deque<std::string>& into, std::deque<std::string>::it
 class WalkedDirectories {
  public:
   explicit WalkedDirectories(int root) : root_(root) {}
-  ~WalkedDirectories() {
-    for (int descriptor : entered_) ::close(descriptor);
-  }
-  WalkedDirectories(const WalkedDirectories&) = delete;
-  WalkedDirectories& operator=(const WalkedDirectories&) = delete;
 
-  int current() const { return entered_.empty() ? root_ : entered_.back(); }
-  void enter(int descriptor) { entered_.push_back(descriptor); }
+  int current() const { return entered_.empty() ? root_ : entered_.back().get(); }
+  void enter(FileDescriptor directory) { entered_.push_back(std::move(directory)); }
   // False at the root: its parent is outside.
   bool leave() {
     if (entered_.empty()) return false;
-    ::close(entered_.back());
     entered_.pop_back();
     return true;
   }
 
  private:
   int root_;
-  std::vector<int> entered_;
+  std::vector<FileDescriptor> entered_;
 };
 
 // The target of a symbolic link in a directory; nothing (errno kept) when
@@ -83,14 +78,6 @@ DriveRoot DriveRoot::open(const std::filesystem::path& hostDirectory, BeneathRes
   return DriveRoot(::open(hostDirectory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC), resolution);
 }
 
-DriveRoot::~DriveRoot() {
-  if (descriptor_ >= 0) ::close(descriptor_);
-}
-
-DriveRoot::DriveRoot(DriveRoot&& other) noexcept : descriptor_(other.descriptor_), resolution_(other.resolution_) {
-  other.descriptor_ = -1;
-}
-
 int DriveRoot::openBeneath(const std::filesystem::path& relative, int flags, mode_t mode) const {
   if (resolution_ == BeneathResolution::walk) return walkBeneath(relative, flags, mode);
   open_how how{};
@@ -100,7 +87,7 @@ int DriveRoot::openBeneath(const std::filesystem::path& relative, int flags, mod
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
   const std::string path = relative.empty() ? "." : relative.string();
   for (int attempt = 0;; ++attempt) {
-    const long descriptor = ::syscall(SYS_openat2, descriptor_, path.c_str(), &how, sizeof how);
+    const long descriptor = ::syscall(SYS_openat2, descriptor_.get(), path.c_str(), &how, sizeof how);
     if (descriptor >= 0) return static_cast<int>(descriptor);
     // ENOSYS: a kernel before openat2. EPERM: a container's system-call
     // filter that refuses calls it does not know instead of saying so. The
@@ -121,7 +108,7 @@ int DriveRoot::openBeneath(const std::filesystem::path& relative, int flags, mod
 int DriveRoot::walkBeneath(const std::filesystem::path& relative, int flags, mode_t mode) const {
   std::deque<std::string> pending;
   appendComponents(pending, pending.end(), relative.string());
-  WalkedDirectories walked(descriptor_);
+  WalkedDirectories walked(descriptor_.get());
   int linksFollowed = 0;
   for (;;) {
     if (pending.empty()) return ::openat(walked.current(), ".", flags | O_CLOEXEC, mode);
@@ -135,16 +122,16 @@ int DriveRoot::walkBeneath(const std::filesystem::path& relative, int flags, mod
       continue;
     }
     const bool last = pending.empty();
-    const int opened = last ? ::openat(walked.current(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode)
-                            : ::openat(walked.current(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    FileDescriptor opened(last ? ::openat(walked.current(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode)
+                               : ::openat(walked.current(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     // With O_PATH, O_NOFOLLOW opens a link itself instead of refusing it.
-    if (opened >= 0 && !(last && (flags & O_PATH) != 0 && isLink(opened))) {
-      if (last) return opened;
-      walked.enter(opened);
+    if (opened.get() >= 0 && !(last && (flags & O_PATH) != 0 && isLink(opened.get()))) {
+      if (last) return opened.release();
+      walked.enter(std::move(opened));
       continue;
     }
-    if (opened >= 0) {
-      ::close(opened);
+    if (opened.get() >= 0) {
+      opened.reset();
     } else if (errno != ELOOP && errno != ENOTDIR) {
       return -1;  // refused for what the entry is, not for being a link (EEXIST, say)
     }

@@ -12,6 +12,8 @@
 
 #include <filesystem>
 
+#include "console/file_descriptor.hpp"
+
 namespace pagewerk {
 
 enum class BeneathResolution { kernel, walk };
@@ -21,14 +23,13 @@ class DriveRoot {
   // Opens the host directory as a root; -1 with errno set when it cannot.
   static DriveRoot open(const std::filesystem::path& hostDirectory,
                         BeneathResolution resolution = BeneathResolution::kernel);
-  ~DriveRoot();
-  DriveRoot(DriveRoot&& other) noexcept;
+  DriveRoot(DriveRoot&& other) noexcept = default;
   DriveRoot& operator=(DriveRoot&&) = delete;
   DriveRoot(const DriveRoot&) = delete;
   DriveRoot& operator=(const DriveRoot&) = delete;
 
-  bool isOpen() const { return descriptor_ >= 0; }
-  int descriptor() const { return descriptor_; }
+  bool isOpen() const { return descriptor_.get() >= 0; }
+  int descriptor() const { return descriptor_.get(); }
 
   // open(2) of a path relative to the root (empty: the root itself), never
   // resolved outside it; -1 with errno as open sets it, EXDEV for a path that
@@ -39,7 +40,7 @@ class DriveRoot {
   DriveRoot(int descriptor, BeneathResolution resolution) : descriptor_(descriptor), resolution_(resolution) {}
   int walkBeneath(const std::filesystem::path& relative, int flags, mode_t mode) const;
 
-  int descriptor_;
+  FileDescriptor descriptor_;
   // The kernel's way until it turns out to have none.
   mutable BeneathResolution resolution_;
 };

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "console/failure.hpp"
+#include "console/file_descriptor.hpp"
 #include "console/files/host_errors.hpp"
 
 namespace pagewerk {
@@ -48,12 +49,10 @@ std::optional<std::vector<HostEntry>> visibleEntries(const DriveRoot& root, cons
   const int descriptor = root.openBeneath(directory, O_RDONLY | O_DIRECTORY);
   if (descriptor < 0 && missingError(errno)) return std::nullopt;
   if (descriptor < 0) raiseHostError(errno, HostAccess::search);
+  FileDescriptor opened(descriptor);
   std::unique_ptr<DIR, DirectoryCloser> listing(::fdopendir(descriptor));
-  if (!listing) {
-    const int error = errno;
-    ::close(descriptor);
-    raiseHostError(error, HostAccess::search);
-  }
+  if (!listing) raiseHostError(errno, HostAccess::search);
+  opened.release();  // the listing owns it now
   std::vector<HostEntry> entries;
   std::map<std::string, std::size_t, std::less<>> byShortName;
   for (;;) {
@@ -109,12 +108,10 @@ std::uint64_t freeBytesAt(const DriveRoot& root) {
 }
 
 HostKind hostKindOf(const DriveRoot& root, const std::filesystem::path& path) {
-  const int descriptor = root.openBeneath(path, O_PATH);
-  if (descriptor < 0) return errno == EXDEV ? HostKind::outside : HostKind::missing;
+  const FileDescriptor descriptor(root.openBeneath(path, O_PATH));
+  if (descriptor.get() < 0) return errno == EXDEV ? HostKind::outside : HostKind::missing;
   struct stat status {};
-  const bool known = ::fstat(descriptor, &status) == 0;
-  ::close(descriptor);
-  if (!known) return HostKind::missing;
+  if (::fstat(descriptor.get(), &status) != 0) return HostKind::missing;
   if (S_ISDIR(status.st_mode)) return HostKind::directory;
   if (S_ISREG(status.st_mode)) return HostKind::regularFile;
   return HostKind::special;

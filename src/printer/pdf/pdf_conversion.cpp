@@ -81,15 +81,16 @@ int writeAll(int descriptor, std::string_view bytes) {
 // The converter reads the PDF as channel 1 gives it, copied whole into the
 // private directory: the bytes already read first, then the rest.
 int copyPdf(Session& session, std::string_view firstBytes, const std::filesystem::path& copy) {
-  const int descriptor = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (descriptor < 0) return errno;
-  int error = writeAll(descriptor, firstBytes);
+  // Closed also when reading channel 1 raises (the break key, a read error).
+  FileDescriptor descriptor(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (descriptor.get() < 0) return errno;
+  int error = writeAll(descriptor.get(), firstBytes);
   while (error == 0) {
     const std::string block = readBytes(session, copyBlock, jobInputChannel);
     if (block.empty()) break;
-    error = writeAll(descriptor, block);
+    error = writeAll(descriptor.get(), block);
   }
-  if (::close(descriptor) != 0 && error == 0) error = errno;
+  if (descriptor.close() != 0 && error == 0) error = errno;
   return error;
 }
 

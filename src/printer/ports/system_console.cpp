@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "console/file_descriptor.hpp"
+
 namespace pagewerk {
 
 std::vector<std::string> consoleNames(std::string_view activeList) {
@@ -46,30 +48,30 @@ bool sameFile(const struct stat& one, const struct stat& other) {
 
 int openUnlessSystemConsole(const std::string& devicePath, int flags, const std::string& activeListFile) {
   // O_PATH: the one look at the name; no driver is opened by it.
-  const int located = ::open(devicePath.c_str(), O_PATH | O_CLOEXEC);
-  if (located < 0) return -1;
+  FileDescriptor located(::open(devicePath.c_str(), O_PATH | O_CLOEXEC));
+  if (located.get() < 0) return -1;
   struct stat seen {};
-  if (::fstat(located, &seen) != 0 || isConsoleDevice(seen, activeListFile)) {
-    ::close(located);
+  if (::fstat(located.get(), &seen) != 0 || isConsoleDevice(seen, activeListFile)) {
+    located.reset();  // before errno is set: close must not change it
     errno = ENODEV;
     return -1;
   }
   // The device just checked, whatever the name points at by now.
-  const std::string throughDescriptor = "/proc/self/fd/" + std::to_string(located);
-  const int opened = ::open(throughDescriptor.c_str(), flags);
+  const std::string throughDescriptor = "/proc/self/fd/" + std::to_string(located.get());
+  FileDescriptor opened(::open(throughDescriptor.c_str(), flags));
   const int error = errno;
-  ::close(located);
-  if (opened < 0) {
+  located.reset();
+  if (opened.get() < 0) {
     errno = error;
     return -1;
   }
   struct stat now {};
-  if (::fstat(opened, &now) != 0 || !sameFile(now, seen) || isConsoleDevice(now, activeListFile)) {
-    ::close(opened);
+  if (::fstat(opened.get(), &now) != 0 || !sameFile(now, seen) || isConsoleDevice(now, activeListFile)) {
+    opened.reset();
     errno = ENODEV;
     return -1;
   }
-  return opened;
+  return opened.release();
 }
 
 }  // namespace pagewerk
