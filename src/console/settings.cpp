@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <clocale>
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
+
+#include <langinfo.h>
+#include <locale.h>
 
 namespace pagewerk {
 
@@ -17,11 +21,26 @@ const char* variable(const std::string& name) {
 }
 
 // Names as users write them in other tools too; letter case does not matter.
-constexpr std::array<std::pair<std::string_view, TextEncoding>, 4> encodingNames = {{
+constexpr std::array<std::pair<std::string_view, TextEncoding>, 5> encodingNames = {{
+    {"bytes", TextEncoding::bytes},
     {"utf-8", TextEncoding::utf8},
     {"cp437", TextEncoding::cp437},
     {"latin1", TextEncoding::latin1},
     {"cp1252", TextEncoding::cp1252},
+}};
+
+constexpr std::array<std::pair<std::string_view, LongLines>, 2> longLinesNames = {{
+    {"wrap", LongLines::wrap},
+    {"run", LongLines::run},
+}};
+
+// The character sets of locales, in the spellings the C libraries give
+// (glibc's own names first), upper case with '-' and '_' left out.
+constexpr std::array<std::pair<std::string_view, TextEncoding>, 4> codesetNames = {{
+    {"UTF8", TextEncoding::utf8},
+    {"ISO88591", TextEncoding::latin1},
+    {"CP1252", TextEncoding::cp1252},
+    {"WINDOWS1252", TextEncoding::cp1252},
 }};
 
 constexpr std::array<std::pair<std::string_view, PdfHandling>, 3> pdfHandlingNames = {{
@@ -46,6 +65,35 @@ Value valueNamed(const std::array<std::pair<std::string_view, Value>, count>& na
 
 }  // namespace
 
+std::string_view textEncodingName(TextEncoding encoding) {
+  for (const auto& [name, value] : encodingNames) {
+    if (value == encoding) return name;
+  }
+  return "bytes";
+}
+
+TextEncoding textEncodingForCodeset(std::string_view codeset) {
+  std::string folded;
+  for (char c : codeset) {
+    if (c != '-' && c != '_') folded += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  for (const auto& [name, encoding] : codesetNames) {
+    if (folded == name) return encoding;
+  }
+  return TextEncoding::bytes;
+}
+
+// A locale object of its own, so that the program's locale (which decides
+// the terminal's drawing) is not changed by a look at the settings.
+TextEncoding localeTextEncoding() {
+  const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  // A locale the host does not have leaves the program in the C locale.
+  if (locale == static_cast<locale_t>(0)) return TextEncoding::bytes;
+  const TextEncoding encoding = textEncodingForCodeset(nl_langinfo_l(CODESET, locale));
+  freelocale(locale);
+  return encoding;
+}
+
 Settings settingsFromEnvironment(const std::filesystem::path& startDirectory) {
   Settings settings;
   if (const char* device = variable("PAGEWERK_COM1")) settings.com1Device = device;
@@ -62,7 +110,15 @@ Settings settingsFromEnvironment(const std::filesystem::path& startDirectory) {
   if (const char* encoding = variable("PAGEWERK_TEXT_ENCODING")) {
     settings.textEncoding = valueNamed(
         encodingNames, encoding,
-        "PAGEWERK_TEXT_ENCODING must be one of utf-8, cp437, latin1, cp1252 (or unset for the bytes as they are).");
+        "PAGEWERK_TEXT_ENCODING must be one of bytes, utf-8, cp437, latin1, cp1252 "
+        "(or unset for the locale's character set).");
+  } else {
+    settings.textEncoding = localeTextEncoding();
+    settings.textEncodingFromLocale = true;
+  }
+  if (const char* longLines = variable("PAGEWERK_LONG_LINES")) {
+    settings.longLines =
+        valueNamed(longLinesNames, longLines, "PAGEWERK_LONG_LINES must be wrap (the default) or run.");
   }
   if (const char* pdf = variable("PAGEWERK_PDF")) {
     settings.pdfHandling =

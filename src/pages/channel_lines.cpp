@@ -19,6 +19,8 @@ std::size_t ChannelLineSource::readLines(std::span<std::string_view> lines, std:
   return channel_.readTextLines(lines, room);
 }
 
+bool ChannelLineSource::textBeyondAscii() { return channel_.textAheadBeyondAscii(); }
+
 void ChannelLineSink::line(std::initializer_list<std::string_view> items) {
   putTextLine(session_, channel_, items);
 }

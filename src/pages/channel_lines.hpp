@@ -21,6 +21,7 @@ class ChannelLineSource final : public LineSource {
   ChannelLineSource(Session& session, int channel);
   bool atEnd() override;
   std::size_t readLines(std::span<std::string_view> lines, std::string& room) override;
+  bool textBeyondAscii() override;
 
  private:
   Session& session_;

@@ -45,7 +45,7 @@ void convertToPostScript(Session& session, const std::string& inputName) {
   showFileBeingWritten(session);
   ChannelLineSource input(session, inputChannel);
   ChannelLineSink output(session, outputChannel);
-  writePageStream(style, input, output, session.settings.textEncoding);
+  writePageStream(style, input, output, session.settings.textEncoding, session.settings.longLines);
   closeChannel(session, {inputChannel, outputChannel});
 }
 

@@ -23,6 +23,9 @@ class LineSource {
   // The views last until the next call on the source. Handing out many
   // lines at a time saves the calls per line on a long run of short lines.
   virtual std::size_t readLines(std::span<std::string_view> lines, std::string& room) = 0;
+  // Whether the text still to be read holds a byte past 127: asked once,
+  // before the first line. A source that cannot tell says yes.
+  virtual bool textBeyondAscii() { return true; }
 };
 
 // Room that a sink lends in its own buffer: the stream writes its lines'
@@ -43,6 +46,9 @@ class LineSink {
   virtual void textLineWritten(std::string_view piece) { (void)piece; }
   // After the " showpage" line of a page that the layout ended.
   virtual void pageEnded() {}
+  // Before the first line: whether the text lines come in the codes of the
+  // re-encoded Courier (glyph_vector.hpp) or as they were read.
+  virtual void fontChosen(bool reencoded) { (void)reencoded; }
 
   // A sink may lend room instead of taking lines one by one: then the stream
   // writes every line there, and neither line() nor the two calls above are

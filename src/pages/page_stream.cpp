@@ -7,6 +7,7 @@
 
 #include "console/print_item_text.hpp"
 #include "pages/decoding_line_source.hpp"
+#include "pages/line_wrapping.hpp"
 #include "pages/reencoded_courier.hpp"
 #include "pages/stream_output.hpp"
 
@@ -14,6 +15,7 @@ namespace pagewerk {
 
 namespace {
 
+constexpr char formFeed = '\f';
 constexpr std::int16_t firstColumnX = 18;
 constexpr std::int16_t secondColumnX = 380;
 
@@ -34,6 +36,10 @@ std::uint64_t slotsFrom(std::int16_t rowY, const PrintStyle& style) {
   return endless;
 }
 
+std::size_t widthOf(const PrintStyle& style, LongLines longLines, bool secondColumn) {
+  return longLines == LongLines::wrap ? columnWidth(style, secondColumn) : unwrapped;
+}
+
 enum class StreamStep { prologue, pageStart, columnStart, lineSteps, columnEnd, pageEnd, streamEnd, close };
 
 // Lines asked of the source at a time.
@@ -42,14 +48,15 @@ constexpr std::size_t linesPerRead = 1024;
 template <class Output>
 class PageStream {
  public:
-  PageStream(const PrintStyle& style, LineSource& input, Output& output, bool reencoded)
+  PageStream(const PrintStyle& style, LineSource& input, Output& output, bool reencoded, LongLines longLines)
       : style_(style),
         input_(input),
         output_(output),
         reencoded_(reencoded),
         columnStarts_{columnStartText(firstColumnX), columnStartText(secondColumnX)},
         slotsFromFirstRow_(slotsFrom(style.firstRowY, style)),
-        slotsAfterFormFeed_(slotsFrom(style.lastRowY, style)) {}
+        slotsAfterFormFeed_(slotsFrom(style.lastRowY, style)),
+        widths_{widthOf(style, longLines, false), widthOf(style, longLines, true)} {}
 
   void run() {
     StreamStep step = StreamStep::prologue;
@@ -101,6 +108,7 @@ class PageStream {
 
   StreamStep columnStart() {
     slotsLeft_ = slotsFromFirstRow_;
+    width_ = widths_[columnX_ == firstColumnX ? 0 : 1];
     output_.line({columnStarts_[columnX_ == firstColumnX ? 0 : 1]});
     return StreamStep::lineSteps;
   }
@@ -115,9 +123,11 @@ class PageStream {
     const std::string_view* line = lines_.data() + nextLine_;
     const std::string_view* lastLine = lines_.data() + lineCount_;
     std::uint64_t slotsLeft = slotsLeft_;
+    std::uint32_t owed = owed_;
+    const std::size_t width = width_;
     StreamStep next = StreamStep::columnEnd;
     for (;;) {
-      if (from == end) {
+      if (from == end && owed == 0) {
         if (line == lastLine) {
           if (!readLines(cursor)) {
             next = StreamStep::streamEnd;
@@ -141,13 +151,13 @@ class PageStream {
         end = from + line->size();
         ++line;
       }
-      const char* const rest = output_.textLine(cursor, from, end);
-      if (rest != end) {
+      const WrappedSlot slot = output_.textLine(cursor, from, end, width, owed);
+      from = slot.rest;
+      owed = slot.owed;
+      if (from != end && *from == formFeed && owed == 0) {
         // Cut at the form feed: what follows it fills the next slot.
-        from = rest + 1;
+        ++from;
         slotsLeft = slotsAfterFormFeed_;
-      } else {
-        from = end;
       }
       if (--slotsLeft == 0) break;
     }
@@ -155,6 +165,7 @@ class PageStream {
     carried_ = std::string_view(from, static_cast<std::size_t>(end - from));
     nextLine_ = static_cast<std::size_t>(line - lines_.data());
     slotsLeft_ = slotsLeft;
+    owed_ = owed;
     return next;
   }
 
@@ -183,7 +194,7 @@ class PageStream {
   // left, so the views hold. Whatever the stream wrote is handed on before
   // the source is asked, since asking may end the program.
   bool inputDone() {
-    if (!carried_.empty() || nextLine_ != lineCount_) return false;
+    if (!carried_.empty() || owed_ != 0 || nextLine_ != lineCount_) return false;
     typename Output::Cursor cursor = output_.cursor();
     const bool done = sourceAtEnd(cursor);
     output_.keep(cursor);
@@ -217,32 +228,42 @@ class PageStream {
   const std::uint64_t slotsFromFirstRow_;
   const std::uint64_t slotsAfterFormFeed_;
   std::uint64_t slotsLeft_ = 0;
+  // The characters a slot of each column holds, that of the current column,
+  // and the blanks of a tab cut at the last slot's end, still to be shown.
+  const std::array<std::size_t, 2> widths_;
+  std::size_t width_ = unwrapped;
+  std::uint32_t owed_ = 0;
 };
 
 }  // namespace
 
 namespace {
 
-void writeTo(const PrintStyle& style, LineSource& input, LineSink& output, bool reencoded) {
+void writeTo(const PrintStyle& style, LineSource& input, LineSink& output, bool reencoded, LongLines longLines) {
+  output.fontChosen(reencoded);
   const LentRoom room = output.room(nullptr, 1);
   if (room.bytes.empty()) {
     LineByLineOutput lines(output);
-    PageStream(style, input, lines, reencoded).run();
+    PageStream(style, input, lines, reencoded, longLines).run();
   } else {
     LentRoomOutput lent(output, room);
-    PageStream(style, input, lent, reencoded).run();
+    PageStream(style, input, lent, reencoded, longLines).run();
   }
 }
 
 }  // namespace
 
-void writePageStream(const PrintStyle& style, LineSource& input, LineSink& output, TextEncoding encoding) {
-  if (encoding == TextEncoding::bytes) {
-    writeTo(style, input, output, false);
+// Text of plain ASCII is the same in every encoding the program reads, and
+// goes out as it is, in Courier's own encoding: only text that holds a byte
+// past 127 is decoded.
+void writePageStream(const PrintStyle& style, LineSource& input, LineSink& output, TextEncoding encoding,
+                     LongLines longLines) {
+  if (encoding == TextEncoding::bytes || !input.textBeyondAscii()) {
+    writeTo(style, input, output, false, longLines);
     return;
   }
   DecodingLineSource decoded(input, encoding);
-  writeTo(style, decoded, output, true);
+  writeTo(style, decoded, output, true, longLines);
 }
 
 }  // namespace pagewerk

@@ -12,10 +12,12 @@ namespace pagewerk {
 
 // Reads input to its end and writes the whole stream to output. Ends for every
 // style, since every line slot either ends the stream or consumes input.
-// With an encoding other than bytes, each line is decoded as it is read and
-// the prologue first defines the re-encoded Courier that shows its codes;
-// with bytes, the lines go out as they were read, in Courier's own encoding.
+// With an encoding other than bytes, a text that holds a byte past 127 is
+// decoded line by line as it is read, and the prologue first defines the
+// re-encoded Courier that shows its codes; any other text goes out as it was
+// read, in Courier's own encoding. With wrap, a line longer than its column
+// goes on in the next slot (line_wrapping.hpp); with run it is written whole.
 void writePageStream(const PrintStyle& style, LineSource& input, LineSink& output,
-                     TextEncoding encoding = TextEncoding::bytes);
+                     TextEncoding encoding = TextEncoding::bytes, LongLines longLines = LongLines::wrap);
 
 }  // namespace pagewerk

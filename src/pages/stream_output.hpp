@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -14,6 +15,7 @@
 #include <tuple>
 
 #include "pages/line_preparation.hpp"
+#include "pages/line_wrapping.hpp"
 #include "pages/line_sink.hpp"
 
 namespace pagewerk {
@@ -64,14 +66,25 @@ class LentRoomOutput {
     cursor_.next = put(out, lineEnd_);
   }
 
-  // "(", the prepared piece at from (up to a form feed or end), ") showline "
-  // and the line end; returns where the piece stopped.
-  const char* textLine(Cursor& cursor, const char* from, const char* end) {
-    char* const out = preparedPiece(cursor, from, end);
+  // "(", the prepared piece at from (up to a form feed or end, and at most
+  // width characters after the owed blanks), ") showline " and the line
+  // end; returns where the line goes on.
+  WrappedSlot textLine(Cursor& cursor, const char* from, const char* end, std::size_t width, std::uint32_t owed) {
+    char* out;
+    WrappedSlot slot{};
+    if (width == unwrapped) {
+      out = preparedPiece(cursor, from, end);
+      slot.rest = from;
+    } else {
+      out = reserve(cursor, 1 + slotRoom(static_cast<std::size_t>(end - from), width) + closingRoom);
+      *out++ = '(';
+      slot = prepareSlot(from, end, out, width, owed);
+      out = slot.end;
+    }
     // One move of a constant size for the fixed bytes; the room holds it.
     std::memcpy(out, cursor.closing.data(), closingRoom);
     cursor.next = out + cursor.closingSize;
-    return from;
+    return slot;
   }
 
   // count text lines of empty pieces, each one move of sixteen bytes.
@@ -147,7 +160,14 @@ class LineByLineOutput {
 
   void line(std::initializer_list<std::string_view> items) { sink_.line(items); }
 
-  const char* textLine(Cursor&, const char* from, const char* end) {
+  WrappedSlot textLine(Cursor&, const char* from, const char* end, std::size_t width, std::uint32_t owed) {
+    if (width != unwrapped) {
+      const std::size_t room = slotRoom(static_cast<std::size_t>(end - from), width);
+      if (piece_.size() < room) piece_.resize(room);
+      const WrappedSlot slot = prepareSlot(from, end, piece_.data(), width, owed);
+      written(std::string_view(piece_.data(), static_cast<std::size_t>(slot.end - piece_.data())));
+      return slot;
+    }
     std::size_t size = 0;
     for (;;) {
       const char* const chunkEnd = from + std::min<std::size_t>(static_cast<std::size_t>(end - from), preparedChunk);
@@ -158,20 +178,23 @@ class LineByLineOutput {
       from = piece.rest;
       if (from != chunkEnd || from == end) break;
     }
-    const std::string_view piece(piece_.data(), size);
-    sink_.line({"(", piece, showlineText});
-    sink_.textLineWritten(piece);
-    return from;
+    written(std::string_view(piece_.data(), size));
+    return {from, nullptr, 0};
   }
 
-  void emptyTextLines(Cursor& cursor, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) textLine(cursor, showlineText.data(), showlineText.data());
+  void emptyTextLines(Cursor&, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) written({});
   }
 
   void pageEnded() { sink_.pageEnded(); }
   void settle(Cursor&) {}
 
  private:
+  void written(std::string_view piece) {
+    sink_.line({"(", piece, showlineText});
+    sink_.textLineWritten(piece);
+  }
+
   LineSink& sink_;
   // Reused from line to line; it only grows.
   std::string piece_;

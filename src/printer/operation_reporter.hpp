@@ -51,6 +51,10 @@ class OperationReporter : public MessageReceiver {
   virtual void sent(std::string_view shown, const SendProgress& progress) = 0;
   // After a page that the layout ended.
   virtual void pageEnded() = 0;
+  // Before a text job's first line, when the encoding the locale chose (by
+  // its name in PAGEWERK_TEXT_ENCODING) decodes the text: a user who set
+  // nothing learns why the characters come out as they do.
+  virtual void localeEncodingDecodes(std::string_view encodingName) { (void)encodingName; }
   // The job's closing commands have gone and the line is closed.
   virtual void jobSent(const SendProgress& progress) = 0;
 

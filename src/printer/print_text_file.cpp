@@ -48,7 +48,7 @@ void printTextJob(Session& session, OperationReporter& reporter) {
   const BodyProgress body(session);
   ChannelLineSource input(session, jobInputChannel);
   PrinterLineSink output(session, printerChannel, reporter, body);
-  writePageStream(style, input, output, session.settings.textEncoding);
+  writePageStream(style, input, output, session.settings.textEncoding, session.settings.longLines);
   finishJob(session, reporter, body, job);
   pause(session, 2);
 }

@@ -13,12 +13,21 @@ void PrinterLineSink::textLineWritten(std::string_view piece) {
   // The printer got the whole piece; the window shows what fits on one row.
   // A decoded piece is in the codes of the text font, one per character.
   const std::string_view shown = piece.substr(0, echoWidth);
-  if (session_.settings.textEncoding == TextEncoding::bytes) {
+  if (!reencoded_) {
     reporter_.sent(shown, body_.now());
   } else {
     reporter_.sent(glyphsOnScreen(shown), body_.now());
   }
   watchPrinterMessages(session_, reporter_);
+}
+
+// Said only where the locale's encoding decodes the text: a file of plain
+// ASCII goes as it is in every encoding.
+void PrinterLineSink::fontChosen(bool reencoded) {
+  reencoded_ = reencoded;
+  if (reencoded && session_.settings.textEncodingFromLocale) {
+    reporter_.localeEncodingDecodes(textEncodingName(session_.settings.textEncoding));
+  }
 }
 
 // No look at the printer here: the next text line's look comes soon enough.

@@ -19,6 +19,7 @@ class PrinterLineSink final : public ChannelLineSink {
       : ChannelLineSink(session, channel), session_(session), reporter_(reporter), body_(body) {}
   void textLineWritten(std::string_view piece) override;
   void pageEnded() override;
+  void fontChosen(bool reencoded) override;
   // None: every line is reported as it goes.
   LentRoom room(char* written, std::size_t size) override;
 
@@ -26,6 +27,7 @@ class PrinterLineSink final : public ChannelLineSink {
   Session& session_;
   OperationReporter& reporter_;
   const BodyProgress& body_;
+  bool reencoded_ = false;
 };
 
 }  // namespace pagewerk

@@ -56,6 +56,10 @@ void ScreenReporter::sent(std::string_view shown, const SendProgress&) { echoSen
 
 void ScreenReporter::pageEnded() { echoPageEnd(session_); }
 
+void ScreenReporter::localeEncodingDecodes(std::string_view encodingName) {
+  showLocaleEncoding(session_, encodingName);
+}
+
 void ScreenReporter::messageReceived(std::string_view message) { showPrinterMessage(session_, message); }
 
 void ScreenReporter::resetStarts() {

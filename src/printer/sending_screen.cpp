@@ -34,6 +34,15 @@ void echoSent(Session& session, std::string_view text) {
   putLine(session, text);
 }
 
+void showLocaleEncoding(Session& session, std::string_view encodingName) {
+  constexpr int noticeRow = 2;
+  setTextWindow(session, noticeRow, noticeRow);
+  locate(session, noticeRow, 1);
+  putText(session, "Text read as ");
+  putText(session, encodingName);
+  putText(session, ", the character set of the locale");
+}
+
 void echoPageEnd(Session& session) {
   startProgressLine(session);
   endLine(session);

@@ -24,6 +24,11 @@ void showSendingScreen(Session& session);
 // what was sent before upwards. Control bytes act as on any printed line.
 void echoSent(Session& session, std::string_view text);
 
+// Row 2, under the heading: the character set the text is read in when the
+// locale chose it, so that a user who set nothing sees why the characters
+// come out as they do.
+void showLocaleEncoding(Session& session, std::string_view encodingName);
+
 // The mark under the last line of a page: an empty line, then the asterisks.
 void echoPageEnd(Session& session);
 

@@ -1,5 +1,7 @@
 #include "shell/command_line.hpp"
 
+#include <cstdlib>
+
 #include "console/settings.hpp"
 
 namespace pagewerk {
@@ -11,6 +13,14 @@ constexpr const char* version = PAGEWERK_VERSION;
 
 // An exit status of 2 is the shell's "wrong usage", as for a refused setting.
 constexpr int usageRefused = 2;
+
+// The encoding the locale gives, named as the setting names it, when the
+// setting leaves the choice to the locale.
+std::string localeEncoding() {
+  const char* setting = std::getenv("PAGEWERK_TEXT_ENCODING");
+  if (setting != nullptr && *setting != '\0') return "";
+  return std::string(", here ") + std::string(textEncodingName(localeTextEncoding()));
+}
 
 // The defaults come from the settings themselves, so the help cannot drift
 // from what the program does without them.
@@ -32,8 +42,12 @@ std::string usage() {
     "  PAGEWERK_PASSWORD  the printer's job-server password, 1 to 9 digits (default " +
     defaults.exitServerPassword + ")\n" +
     "  PAGEWERK_TEXT_ENCODING\n"
-    "                     the text files' character set: utf-8, cp437, latin1 or\n"
-    "                     cp1252 (default: unset, every byte as it is)\n"
+    "                     the text files' character set: bytes (each as it is),\n"
+    "                     utf-8, cp437, latin1 or cp1252; a file of plain ASCII is\n"
+    "                     printed as it is (default: the locale's" + localeEncoding() + ")\n" +
+    "  PAGEWERK_LONG_LINES\n"
+    "                     wrap a line longer than its column into the next line, or\n"
+    "                     run it past the edge (default wrap)\n"
     "  PAGEWERK_PDF       what choice 3 does with a PDF: level2 or level1 converts it\n"
     "                     to PostScript, raw sends it unchanged (default level2)\n"
     "  PAGEWERK_DRIVE_A ... PAGEWERK_DRIVE_Z\n"

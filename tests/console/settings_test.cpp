@@ -15,6 +15,7 @@ using testing::ScopedVariable;
 
 TextEncoding encodingFrom(std::optional<std::string> value) {
   ScopedVariable variable("PAGEWERK_TEXT_ENCODING", std::move(value));
+  ScopedVariable locale("LC_ALL", "C");
   return settingsFromEnvironment("/").textEncoding;
 }
 
@@ -26,6 +27,7 @@ TEST(Settings, TextEncodingNames) {
       {std::nullopt, TextEncoding::bytes}, {"", TextEncoding::bytes},          {"utf-8", TextEncoding::utf8},
       {"UTF-8", TextEncoding::utf8},       {"cp437", TextEncoding::cp437},     {"CP437", TextEncoding::cp437},
       {"latin1", TextEncoding::latin1},    {"Latin1", TextEncoding::latin1},   {"cp1252", TextEncoding::cp1252},
+      {"bytes", TextEncoding::bytes},      {"BYTES", TextEncoding::bytes},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value.value_or("(unset)"));
@@ -34,7 +36,7 @@ TEST(Settings, TextEncodingNames) {
 }
 
 TEST(Settings, AnUnknownTextEncodingIsRefusedWithOneLineNamingTheChoices) {
-  for (const char* value : {"utf8", "latin-1", "ascii", "utf-8 ", "cp43", "utf-88", "bytes"}) {
+  for (const char* value : {"latin-1", "ascii", "utf-8 ", "cp43", "utf-88", "byte", "locale"}) {
     SCOPED_TRACE(value);
     try {
       encodingFrom(value);
@@ -42,8 +44,86 @@ TEST(Settings, AnUnknownTextEncodingIsRefusedWithOneLineNamingTheChoices) {
     } catch (const std::invalid_argument& refusal) {
       const std::string message = refusal.what();
       EXPECT_NE(message.find("PAGEWERK_TEXT_ENCODING"), std::string::npos) << message;
-      EXPECT_NE(message.find("utf-8, cp437, latin1, cp1252"), std::string::npos) << message;
+      EXPECT_NE(message.find("bytes, utf-8, cp437, latin1, cp1252"), std::string::npos) << message;
       EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    }
+  }
+}
+
+// The character sets as nl_langinfo(CODESET) spells them on the C libraries
+// of the day, and the names users write in their locales.
+TEST(Settings, TheLocalesCharacterSetGivesTheTextEncoding) {
+  const struct {
+    const char* codeset;
+    TextEncoding encoding;
+  } cases[] = {
+      {"UTF-8", TextEncoding::utf8},           {"utf8", TextEncoding::utf8},
+      {"ISO-8859-1", TextEncoding::latin1},    {"ISO8859-1", TextEncoding::latin1},
+      {"iso_8859_1", TextEncoding::latin1},    {"CP1252", TextEncoding::cp1252},
+      {"WINDOWS-1252", TextEncoding::cp1252},  {"ANSI_X3.4-1968", TextEncoding::bytes},
+      {"US-ASCII", TextEncoding::bytes},       {"ISO-8859-15", TextEncoding::bytes},
+      {"ISO-8859-2", TextEncoding::bytes},     {"KOI8-R", TextEncoding::bytes},
+      {"", TextEncoding::bytes},               {"UTF-16", TextEncoding::bytes},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codeset);
+    EXPECT_EQ(textEncodingForCodeset(c.codeset), c.encoding);
+  }
+}
+
+// The environment's locale, by the usual order of its variables; a locale
+// the host lacks leaves the bytes as they are. The setting wins over all.
+TEST(Settings, UnsetTheEncodingFollowsTheLocaleOfTheEnvironment) {
+  const struct {
+    std::optional<std::string> all, ctype, lang, setting;
+    TextEncoding encoding;
+    bool fromLocale;
+  } cases[] = {
+      {"C.UTF-8", std::nullopt, std::nullopt, std::nullopt, TextEncoding::utf8, true},
+      {std::nullopt, "C.UTF-8", std::nullopt, std::nullopt, TextEncoding::utf8, true},
+      {std::nullopt, std::nullopt, "C.UTF-8", std::nullopt, TextEncoding::utf8, true},
+      {"C", "C.UTF-8", "C.UTF-8", std::nullopt, TextEncoding::bytes, true},
+      {std::nullopt, "C", "C.UTF-8", std::nullopt, TextEncoding::bytes, true},
+      {"POSIX", std::nullopt, std::nullopt, std::nullopt, TextEncoding::bytes, true},
+      {std::nullopt, std::nullopt, std::nullopt, std::nullopt, TextEncoding::bytes, true},
+      {"xx_NOWHERE.UTF-8", std::nullopt, std::nullopt, std::nullopt, TextEncoding::bytes, true},
+      {"C.UTF-8", std::nullopt, std::nullopt, "bytes", TextEncoding::bytes, false},
+      {"C", std::nullopt, std::nullopt, "cp437", TextEncoding::cp437, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.all.value_or("-") + " " + c.ctype.value_or("-") + " " + c.lang.value_or("-") + " " +
+                 c.setting.value_or("-"));
+    ScopedVariable all("LC_ALL", c.all);
+    ScopedVariable ctype("LC_CTYPE", c.ctype);
+    ScopedVariable lang("LANG", c.lang);
+    ScopedVariable setting("PAGEWERK_TEXT_ENCODING", c.setting);
+    const Settings settings = settingsFromEnvironment("/");
+    EXPECT_EQ(settings.textEncoding, c.encoding);
+    EXPECT_EQ(settings.textEncodingFromLocale, c.fromLocale);
+  }
+}
+
+TEST(Settings, PagewerkLongLinesWrapsOrRunsAndRefusesAnythingElse) {
+  const struct {
+    std::optional<std::string> value;
+    std::optional<LongLines> longLines;  // nothing: refused
+  } cases[] = {
+      {std::nullopt, LongLines::wrap}, {"", LongLines::wrap},     {"wrap", LongLines::wrap},
+      {"WRAP", LongLines::wrap},       {"run", LongLines::run},   {"Run", LongLines::run},
+      {"cut", std::nullopt},           {"wrap ", std::nullopt},   {"1", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value.value_or("(unset)"));
+    ScopedVariable longLines("PAGEWERK_LONG_LINES", c.value);
+    if (c.longLines) {
+      EXPECT_EQ(settingsFromEnvironment("/").longLines, *c.longLines);
+      continue;
+    }
+    try {
+      settingsFromEnvironment("/");
+      ADD_FAILURE() << "accepted";
+    } catch (const std::invalid_argument& refusal) {
+      EXPECT_EQ(std::string(refusal.what()), "PAGEWERK_LONG_LINES must be wrap (the default) or run.");
     }
   }
 }

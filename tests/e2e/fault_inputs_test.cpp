@@ -10,6 +10,7 @@
 
 #include "e2e/fault_runs.hpp"
 #include "support/printer_job_bytes.hpp"
+#include "support/scoped_variable.hpp"
 
 namespace pagewerk::testing {
 namespace {
@@ -90,6 +91,9 @@ TEST(FaultInputs, RandomBytesConvertToPostScriptGhostscriptReadsAndAreSentUnchan
     const char* what;
     bool withCtrlZ;
   };
+  // Every byte as it is, into the strings Ghostscript reads: the rawest
+  // text there is (decoded, the same bytes become the font's tamer codes).
+  const ScopedVariable encoding("PAGEWERK_TEXT_ENCODING", "bytes");
   for (const Case c : {Case{"bytes 0 to 255 but 26: the whole file is read", false},
                        Case{"bytes 0 to 255: the input ends at the first 26", true}}) {
     SCOPED_TRACE(c.what);

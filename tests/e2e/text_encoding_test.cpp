@@ -63,8 +63,8 @@ TEST(TextEncoding, AnUnknownNameIsRefusedAtStartWithExitStatusTwo) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.transcript, "") << "the program started";
   EXPECT_EQ(dir.read("errors"),
-            "pagewerk: PAGEWERK_TEXT_ENCODING must be one of utf-8, cp437, latin1, cp1252 (or unset for the bytes as "
-            "they are).\n");
+            "pagewerk: PAGEWERK_TEXT_ENCODING must be one of bytes, utf-8, cp437, latin1, cp1252 (or unset for the "
+            "locale's character set).\n");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "pages/line_preparation.hpp"
 #include "pages/line_sink.hpp"
+#include "pages/line_wrapping.hpp"
 #include "pages/page_stream.hpp"
 #include "pages/print_style.hpp"
 
@@ -208,14 +209,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     from = end + 1;
   }
 
+  // Wrapped: the same characters in the same order, no slot wider than
+  // its column, and the same bytes in lent room.
+  {
+    Lines input(lines);
+    Recorder output;
+    writePageStream(style, input, output);
+    check(input.atEnd());
+    Lines lentInput(lines);
+    Lender lent;
+    writePageStream(style, lentInput, lent);
+    check(lentInput.atEnd());
+    std::string bytes;
+    std::string shown;
+    const std::size_t width = std::max(columnWidth(style, false), columnWidth(style, true));
+    for (const std::string& line : output.lines) bytes += line + "\r\n";
+    for (const std::string& piece : output.pieces) {
+      const std::string text = shownText(piece);
+      check(text.size() <= width);
+      shown += text;
+    }
+    check(lent.bytes == bytes);
+    std::string all;
+    for (const Piece& piece : pieces) all += piece.text;
+    check(shown == all);
+  }
+
+  // Run: every piece whole, in the layout the style gives.
   Lines input(lines);
   Recorder output;
-  writePageStream(style, input, output);
+  writePageStream(style, input, output, TextEncoding::bytes, LongLines::run);
   check(input.atEnd());
   // The same stream written into lent room.
   Lines lentInput(lines);
   Lender lent;
-  writePageStream(style, lentInput, lent);
+  writePageStream(style, lentInput, lent, TextEncoding::bytes, LongLines::run);
   check(lentInput.atEnd());
   std::string bytes;
   for (const std::string& line : output.lines) bytes += line + "\r\n";

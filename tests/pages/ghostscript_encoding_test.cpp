@@ -81,18 +81,23 @@ TEST(GhostscriptEncoding, EachFileReadsBackThroughEveryPreset) {
 // Every character of the vector, from its code page 1252 byte, as Ghostscript
 // names it: the glyph names are the ones a reader of the page maps back.
 // The no-break space and the soft hyphen show as space and hyphen.
+// The line is longer than the style's 137 characters: each code is one
+// character of the width, so the rest goes on in the next slot.
 TEST(GhostscriptEncoding, EveryCodeOfTheVectorShowsItsCharacter) {
+  constexpr std::size_t width = 137;
   std::string line;
-  std::string expected;
+  std::vector<std::string> expected(1);
   for (int code = 33; code < 256; ++code) {
     const Glyph& glyph = glyphAt(static_cast<std::uint8_t>(code));
     if (glyph.character == 0 || code == 0xA0 || code == 0xAD) continue;
+    if (line.size() == width) expected.emplace_back();
     line += static_cast<char>(code);
-    expected += utf8Of(glyph.character);
+    expected.back() += utf8Of(glyph.character);
   }
+  ASSERT_EQ(expected.size(), 2u);
   // Escaped and unescaped bytes alike: the line goes through preparation.
   const auto pages = render(streamBytes(preset(3), {line}, TextEncoding::cp1252), false);
-  EXPECT_EQ(runTexts(pages), std::vector<std::string>{expected});
+  EXPECT_EQ(runTexts(pages), expected);
 }
 
 // A printer whose Courier has no euro sign (older ones do not) prints the

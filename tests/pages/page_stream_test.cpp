@@ -126,7 +126,7 @@ TEST(PageStream, LayoutFollowsStyleAndFormFeeds) {
 
 TEST(PageStream, PiecesAreWrittenWholeAndPreparedOnce) {
   const std::string longLine(100000, 'x');
-  const auto stream = streamOf(preset(1), {longLine, "\\(\t)\fa\\b", "\xE9\x80\r"});
+  const auto stream = streamOf(preset(1), {longLine, "\\(\t)\fa\\b", "\xE9\x80\r"}, LongLines::run);
   EXPECT_EQ(stream.lines[3], "(" + longLine + ") showline ");
   // The remainder after the form feed is already prepared and is not prepared again.
   EXPECT_EQ(stream.lines[4], "(\\\\\\(        \\)) showline ");

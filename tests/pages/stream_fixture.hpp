@@ -94,14 +94,15 @@ class LendingSink final : public LineSink {
 
 // The stream of the lines line by line, after checking that the stream
 // written into lent room has the same bytes.
-inline RecordingSink streamOf(const PrintStyle& style, const std::vector<std::string>& lines) {
+inline RecordingSink streamOf(const PrintStyle& style, const std::vector<std::string>& lines,
+                              LongLines longLines = LongLines::wrap) {
   ScriptedLines input(lines);
   RecordingSink output;
-  writePageStream(style, input, output);
+  writePageStream(style, input, output, TextEncoding::bytes, longLines);
   EXPECT_TRUE(input.atEnd()) << "the stream ended before the input";
   ScriptedLines lentInput(lines);
   LendingSink lent;
-  writePageStream(style, lentInput, lent);
+  writePageStream(style, lentInput, lent, TextEncoding::bytes, longLines);
   EXPECT_TRUE(lentInput.atEnd()) << "the stream in lent room ended before the input";
   EXPECT_EQ(lent.bytes, output.bytes) << "the stream in lent room differs";
   return output;

@@ -39,6 +39,7 @@ struct StreamCase {
   const char* name;
   std::string file;
   std::string afterStatusRequest;  // items 5 to 9
+  LongLines longLines = LongLines::wrap;
 };
 
 TEST(PrintTextFile, TheWholeByteStreamOnTheLine) {
@@ -49,8 +50,12 @@ TEST(PrintTextFile, TheWholeByteStreamOnTheLine) {
        prologue + columnStart + testing::numberedTextLines(1, 60) + pageEnd + jobEnd},
       {"the 61st line opens a second page that the stream end closes", numberedFile(61),
        prologue + columnStart + testing::numberedTextLines(1, 60) + pageEnd + columnStart + testing::numberedTextLines(61, 61) + streamEnd + jobEnd},
-      {"a long line goes whole, prepared", longLine + "\r\n",
-       prologue + columnStart + "(\\(x\\)\\\\" + std::string(96, 'y') + ") showline \r" + streamEnd + jobEnd},
+      {"a long line goes on in the next slot, prepared", longLine + "\r\n",
+       prologue + columnStart + "(\\(x\\)\\\\" + std::string(76, 'y') + ") showline \r(" + std::string(20, 'y') +
+           ") showline \r" + streamEnd + jobEnd},
+      {"a long line goes whole, prepared, when asked to run", longLine + "\r\n",
+       prologue + columnStart + "(\\(x\\)\\\\" + std::string(96, 'y') + ") showline \r" + streamEnd + jobEnd,
+       LongLines::run},
       {"a form feed ends the page after the empty piece before it", "first\r\n\fsecond\r\n",
        prologue + columnStart + "(first) showline \r() showline \r" + pageEnd + columnStart +
            "(second) showline \r" + streamEnd + jobEnd},
@@ -60,6 +65,7 @@ TEST(PrintTextFile, TheWholeByteStreamOnTheLine) {
   for (const StreamCase& c : cases) {
     SCOPED_TRACE(c.name);
     PrinterFixture f;
+    f.t->settings.longLines = c.longLines;
     const Printed printed = printWithPresetOne(f, c.file);
     EXPECT_EQ(printed.sent, jobStart + c.afterStatusRequest);
     EXPECT_EQ(printed.sent.find('\n'), std::string::npos) << "a line feed went to the printer";
@@ -134,11 +140,24 @@ TEST(PrintTextFile, TheSendingScreenShowsTheTextAndThePrintersMessages) {
   EXPECT_EQ(f.t.terminal.rows(), expected) << f.t.terminal.text();
 }
 
-TEST(PrintTextFile, TheEchoShowsTheFirst79BytesOfThePreparedPiece) {
-  PrinterFixture f;
+// Each slot is echoed as it goes: the two slots of a wrapped line, or the
+// one of a line that runs past the edge.
+TEST(PrintTextFile, TheEchoShowsTheFirst79BytesOfEachSlotsPreparedPiece) {
   const std::string line = "a\tb(" + std::string(100, 'z');
-  printWithPresetOne(f, line + "\r\n");
   const std::string prepared = "a        b\\(" + std::string(100, 'z');
+  {
+    PrinterFixture f;
+    printWithPresetOne(f, line + "\r\n");
+    const std::string first = "a        b\\(" + std::string(69, 'z');
+    EXPECT_EQ(f.t.terminal.row(9), first.substr(0, 79));
+    EXPECT_EQ(f.t.terminal.row(10), std::string(31, 'z'));
+    EXPECT_EQ(f.t.terminal.row(11), "");
+    EXPECT_NE(f.line.sent().find("(" + first + ") showline \r(" + std::string(31, 'z') + ") showline \r"),
+              std::string::npos);
+  }
+  PrinterFixture f;
+  f.t->settings.longLines = LongLines::run;
+  printWithPresetOne(f, line + "\r\n");
   EXPECT_EQ(f.t.terminal.row(10), prepared.substr(0, 79));
   EXPECT_EQ(f.t.terminal.row(9), "");
   EXPECT_EQ(f.t.terminal.row(11), "");
@@ -157,6 +176,45 @@ TEST(PrintTextFile, ADecodedTextGoesInTheFontsCodesAndIsEchoedInTheScreens) {
   EXPECT_LT(sent.find("\x14/Courier findfont dup length dict begin\r"), selected) << "the font is defined first";
   EXPECT_NE(sent.find("\r(caf\xE9 \x80 \\(\xA7\\)) showline \r"), std::string::npos) << sent;
   EXPECT_EQ(f.t.terminal.row(10), "caf\x82 E \\(\x15\\)");
+}
+
+// Only a file that holds a byte past 127 is decoded; the sending screen
+// names the encoding in row 2 when the locale chose it.
+TEST(PrintTextFile, TheLocalesEncodingIsNamedWhereItDecodesTheText) {
+  const std::string ascii = "plain (ascii)\x01\x7F\tand\f more\r\n";
+  const struct {
+    const char* what;
+    TextEncoding encoding;
+    bool fromLocale;
+    std::string file;
+    bool decoded;
+    std::string row2;
+  } cases[] = {
+      {"utf-8 from the locale", TextEncoding::utf8, true, "caf\xC3\xA9\r\n", true,
+       "Text read as utf-8, the character set of the locale"},
+      {"latin1 from the locale", TextEncoding::latin1, true, "caf\xE9\r\n", true,
+       "Text read as latin1, the character set of the locale"},
+      {"utf-8 set", TextEncoding::utf8, false, "caf\xC3\xA9\r\n", true, ""},
+      {"plain ASCII in utf-8 from the locale", TextEncoding::utf8, true, ascii, false, ""},
+      {"plain ASCII in cp437 set", TextEncoding::cp437, false, ascii, false, ""},
+      {"a byte past 127 after the end mark", TextEncoding::utf8, true, ascii + "\x1A\xE9", false, ""},
+  };
+  PrinterFixture plain;
+  printWithPresetOne(plain, ascii);
+  const std::string asBytes = plain.line.sent();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PrinterFixture f;
+    f.t->settings.textEncoding = c.encoding;
+    f.t->settings.textEncodingFromLocale = c.fromLocale;
+    printWithPresetOne(f, c.file);
+    const std::string sent = f.line.sent();
+    EXPECT_EQ(sent.find("/Courier-Latin") != std::string::npos, c.decoded) << sent;
+    EXPECT_EQ(f.t.terminal.row(2), c.row2);
+    if (!c.decoded) {
+      EXPECT_EQ(sent, asBytes);
+    }
+  }
 }
 
 TEST(PrintTextFile, AnEmptyInputLeavesTheProgressWindowEmpty) {

@@ -63,6 +63,11 @@ class Channel {
     return 1;
   }
   virtual bool atEnd() = 0;
+  // Whether the text still to be read holds a byte past 127 before its end
+  // mark: a disk file looks at all of it; one that cannot be read ahead (a
+  // pipe) tells from what has been read so far. A channel that cannot look
+  // says yes, so that its text is decoded.
+  virtual bool textAheadBeyondAscii() { return true; }
   virtual std::string readBytes(int count) = 0;
   virtual int pendingBytes() { return 0; }
 

@@ -108,6 +108,19 @@ bool DiskFileChannel::atEnd() {
   return reader_->atEnd();
 }
 
+// The buffer first, which a pipe's first read may have filled with all
+// there will be by now; then the rest of the file where it can be read at
+// an offset, without moving the reading on.
+bool DiskFileChannel::textAheadBeyondAscii() {
+  if (mode_ != ChannelMode::input) return false;
+  switch (reader_->scanBuffered()) {
+    case TextScan::beyondAscii: return true;
+    case TextScan::endMark: return false;
+    case TextScan::plain: break;
+  }
+  return scanRestOfFile(descriptor_) == FileScan::beyondAscii;
+}
+
 std::string DiskFileChannel::readBytes(int count) {
   if (mode_ == ChannelMode::output) raiseFailure(failure::inputPastEnd);
   const auto wanted = static_cast<std::size_t>(count);

@@ -45,6 +45,7 @@ class DiskFileChannel final : public Channel, private ByteSource {
   std::size_t readTextLines(std::span<std::string_view> lines, std::string& room) override;
   bool atEnd() override;
   std::string readBytes(int count) override;
+  bool textAheadBeyondAscii() override;
   // Writes what is buffered and closes the file. On a full disk (61) the file
   // is closed all the same; after any other failure it stays open with its
   // bytes, and a later close tries again.

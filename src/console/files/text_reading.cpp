@@ -74,6 +74,12 @@ bool TextReader::refill() {
   return false;
 }
 
+TextScan TextReader::scanBuffered() {
+  if (peek() == endOfInput) return TextScan::endMark;
+  const TextScan scan = scanText(buffer_.data() + position_, buffer_.data() + filled_);
+  return scan == TextScan::plain && ended_ ? TextScan::endMark : scan;
+}
+
 int TextReader::peek() {
   if (position_ == filled_ && !refill()) return endOfInput;
   const char next = buffer_[position_];

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/files/text_scan.hpp"
+
 namespace pagewerk {
 
 class ByteSource {
@@ -45,6 +47,10 @@ class TextReader {
   // last until the next call on the reader. Failure 62 when the end is
   // already reached.
   std::size_t viewLines(std::span<std::string_view> lines, std::string& room);
+  // Whether the text still to be read holds a byte past 127, as far as the
+  // buffer shows (filled first when it holds nothing): endMark when the text
+  // ends within it.
+  TextScan scanBuffered();
   // count bytes unchanged (0 and 13 too); failure 62 when the end comes first.
   std::string readBytes(std::size_t count);
 

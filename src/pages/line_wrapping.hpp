@@ -1,0 +1,45 @@
+#pragma once
+// Long lines wrapped at the column's width: a line longer than its column,
+// in characters after tab expansion, goes on in the next line slot, as often
+// as it needs, each slot holding the next width characters. The cut may fall
+// inside a tab's blanks: the slot then ends with the blanks that fit, and the
+// next one starts with the rest, so the expanded line is cut every width
+// characters wherever its tabs stand.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "pages/print_style.hpp"
+
+namespace pagewerk {
+
+// The width of a column that never wraps.
+inline constexpr std::size_t unwrapped = SIZE_MAX;
+
+// The characters a line slot of the style's first (or second) column holds:
+// a preset's own figure (80, 120, 137, 103, 177, and 80 in each column of
+// the sixth), and for any other style the whole Courier characters (each
+// 0.6 xSize points wide) from the column's x to the right margin, 18 points
+// from the page's right edge (612 points wide upright, 770 turned), or up to
+// the second column's x for the first of two. An xSize of zero or less, or a
+// width below one character, gives unwrapped.
+std::size_t columnWidth(const PrintStyle& style, bool secondColumn);
+
+// What one line slot holds of a line being wrapped.
+struct WrappedSlot {
+  const char* rest;    // where the line goes on: the form feed that ended the slot, the cut, or the end
+  char* end;           // just past the bytes written for the slot
+  std::uint32_t owed;  // blanks of a tab cut at the slot's end, which start the next slot
+};
+
+// The room prepareSlot may write for size bytes of line.
+std::size_t slotRoom(std::size_t size, std::size_t width);
+
+// The prepared text of one slot of width characters at target: first the
+// owed blanks, then the line from `from` up to the first form feed, end, or
+// the width, prepared (line_preparation.hpp). target has slotRoom(end -
+// from, width) bytes and does not overlap the line. A slot that holds the
+// rest of its piece whole costs one comparison more than its preparation.
+WrappedSlot prepareSlot(const char* from, const char* end, char* target, std::size_t width, std::uint32_t owed);
+
+}  // namespace pagewerk
