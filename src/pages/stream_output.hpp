@@ -72,7 +72,9 @@ class LentRoomOutput {
   WrappedSlot textLine(Cursor& cursor, const char* from, const char* end, std::size_t width, std::uint32_t owed) {
     char* out;
     WrappedSlot slot{};
-    if (width == unwrapped) {
+    // A slot without a width takes the line whole, chunk by chunk, unless
+    // it starts with blanks owed by a narrower column before it.
+    if (width == unwrapped && owed == 0) {
       out = preparedPiece(cursor, from, end);
       slot.rest = from;
     } else {
@@ -161,7 +163,7 @@ class LineByLineOutput {
   void line(std::initializer_list<std::string_view> items) { sink_.line(items); }
 
   WrappedSlot textLine(Cursor&, const char* from, const char* end, std::size_t width, std::uint32_t owed) {
-    if (width != unwrapped) {
+    if (width != unwrapped || owed != 0) {
       const std::size_t room = slotRoom(static_cast<std::size_t>(end - from), width);
       if (piece_.size() < room) piece_.resize(room);
       const WrappedSlot slot = prepareSlot(from, end, piece_.data(), width, owed);

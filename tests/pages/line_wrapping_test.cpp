@@ -45,6 +45,7 @@ TEST(LineWrapping, ColumnWidthsOfThePresetsAndOfCustomStyles) {
       {{7, 7, 555, 35, 2, 1}, 86, 88},
       // Wide characters: one, or none, which does not wrap.
       {{960, 12, 700, 50, 1, 0}, 1, 1},
+      {{400, 10, 100, 75, 2, 0}, 1, unwrapped},
       {{961, 12, 700, 50, 1, 0}, unwrapped, unwrapped},
       {{32767, 12, 700, 50, 1, 0}, unwrapped, unwrapped},
       {{0, 12, 700, 50, 1, 0}, unwrapped, unwrapped},
@@ -189,6 +190,8 @@ TEST(LineWrapping, TheRestOfALineAtAColumnsEndGoesOnInTheNextColumn) {
        {letters(80), letters(20, 80), "z", "end"}},
       {"columns of different widths", {9, 9, 500, 473, 2, 1}, 2, letters(67 + 68 + 5), "P*2 R C18 T*3 C380 T*3 S",
        {letters(67), letters(68, 67), letters(5, 135), "end"}},
+      {"a tab cut before a column that does not wrap", {400, 10, 100, 75, 2, 0}, 2, "\tab", "P*2 C18 T*3 C380 T*2 E",
+       {" ", "       ab", "end"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
