@@ -118,7 +118,7 @@ bool DiskFileChannel::textAheadBeyondAscii() {
     case TextScan::endMark: return false;
     case TextScan::plain: break;
   }
-  return scanRestOfFile(descriptor_) == FileScan::beyondAscii;
+  return scanRestOfFile(descriptor_.get()) == FileScan::beyondAscii;
 }
 
 std::string DiskFileChannel::readBytes(int count) {
