@@ -43,10 +43,18 @@ constexpr std::array<std::pair<std::string_view, TextEncoding>, 4> codesetNames 
     {"WINDOWS1252", TextEncoding::cp1252},
 }};
 
-constexpr std::array<std::pair<std::string_view, PdfHandling>, 3> pdfHandlingNames = {{
+constexpr std::array<std::pair<std::string_view, PdfHandling>, 4> pdfHandlingNames = {{
     {"level2", PdfHandling::level2},
     {"level1", PdfHandling::level1},
     {"raw", PdfHandling::raw},
+    {"gs-level2", PdfHandling::gsLevel2},
+}};
+
+constexpr std::array<std::pair<std::string_view, LineCompression>, 4> lineCompressionNames = {{
+    {"off", LineCompression::off},
+    {"auto", LineCompression::automatic},
+    {"lzw", LineCompression::lzw},
+    {"flate", LineCompression::flate},
 }};
 
 // The value whose name this is, in any letter case; refused with the message
@@ -122,7 +130,12 @@ Settings settingsFromEnvironment(const std::filesystem::path& startDirectory) {
   }
   if (const char* pdf = variable("PAGEWERK_PDF")) {
     settings.pdfHandling =
-        valueNamed(pdfHandlingNames, pdf, "PAGEWERK_PDF must be level2 (the default), level1 or raw.");
+        valueNamed(pdfHandlingNames, pdf, "PAGEWERK_PDF must be level2 (the default), level1, gs-level2 or raw.");
+  }
+  if (const char* compression = variable("PAGEWERK_LINE_COMPRESSION")) {
+    settings.lineCompression = valueNamed(lineCompressionNames, compression,
+                                          "PAGEWERK_LINE_COMPRESSION must be off, auto, lzw or flate (or unset for "
+                                          "auto with a PDF and off otherwise).");
   }
   settings.drives['C'] = startDirectory;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,7 +36,12 @@ enum class PdfHandling {
   level2,  // converted to PostScript language level 2
   level1,  // converted for printers that know only level 1
   raw,     // sent unchanged, for a printer that reads PDF itself
+  gsLevel2,  // converted to level 2 by Ghostscript's PostScript writer
 };
+
+// Whether a job goes to the printer compressed. `automatic` asks the printer
+// its language level first; `lzw` needs level 2, `flate` level 3.
+enum class LineCompression { off, automatic, lzw, flate };
 
 struct Settings {
   std::string com1Device = "/dev/ttyS0";  // PAGEWERK_COM1, as given: a path or a network address
@@ -46,15 +52,18 @@ struct Settings {
   bool textEncodingFromLocale = false;
   LongLines longLines = LongLines::wrap;  // PAGEWERK_LONG_LINES
   PdfHandling pdfHandling = PdfHandling::level2;    // PAGEWERK_PDF
+  // PAGEWERK_LINE_COMPRESSION; unset, each kind of job has its own default.
+  std::optional<LineCompression> lineCompression;
   // Drive letter (upper case) to host directory; C is always present.
   std::map<char, std::filesystem::path> drives;
 };
 
 // Reads PAGEWERK_COM1, PAGEWERK_PASSWORD, PAGEWERK_TEXT_ENCODING (unset: the
-// locale's), PAGEWERK_LONG_LINES, PAGEWERK_PDF and PAGEWERK_DRIVE_A..Z; C
-// defaults to startDirectory. Throws std::invalid_argument with a one-line
-// message for the user when a setting is unusable (a password that is not
-// decimal digits, an unknown encoding, long-line rule or PDF handling).
+// locale's), PAGEWERK_LONG_LINES, PAGEWERK_PDF, PAGEWERK_LINE_COMPRESSION and
+// PAGEWERK_DRIVE_A..Z; C defaults to startDirectory. Throws
+// std::invalid_argument with a one-line message for the user when a setting
+// is unusable (a password that is not decimal digits, an unknown encoding,
+// long-line rule, PDF handling or compression).
 Settings settingsFromEnvironment(const std::filesystem::path& startDirectory);
 
 }  // namespace pagewerk

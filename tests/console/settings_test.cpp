@@ -139,6 +139,8 @@ TEST(Settings, PagewerkPdfChoosesTheHandlingOfPdfsAndRefusesAnythingElse) {
       {"Level2", PdfHandling::level2},     {"level1", PdfHandling::level1}, {"raw", PdfHandling::raw},
       {"RAW", PdfHandling::raw},           {"level3", std::nullopt},        {"raw ", std::nullopt},
       {"2", std::nullopt},                 {"level", std::nullopt},         {"pdf", std::nullopt},
+      {"gs-level2", PdfHandling::gsLevel2}, {"GS-Level2", PdfHandling::gsLevel2}, {"gs", std::nullopt},
+      {"gs-level3", std::nullopt},
   };
   for (const PdfCase& c : cases) {
     SCOPED_TRACE(c.value.value_or("(unset)"));
@@ -151,7 +153,48 @@ TEST(Settings, PagewerkPdfChoosesTheHandlingOfPdfsAndRefusesAnythingElse) {
       settingsFromEnvironment("/");
       ADD_FAILURE() << "accepted";
     } catch (const std::invalid_argument& refusal) {
-      EXPECT_EQ(std::string(refusal.what()), "PAGEWERK_PDF must be level2 (the default), level1 or raw.");
+      EXPECT_EQ(std::string(refusal.what()), "PAGEWERK_PDF must be level2 (the default), level1, gs-level2 or raw.");
+    }
+  }
+}
+
+TEST(Settings, LineCompressionNamesAndRefusals) {
+  const struct {
+    std::optional<std::string> value;
+    std::optional<LineCompression> compression;  // nothing: unset (each job's default)
+    bool refused = false;
+  } cases[] = {
+      {std::nullopt, std::nullopt},
+      {"", std::nullopt},
+      {"off", LineCompression::off},
+      {"OFF", LineCompression::off},
+      {"auto", LineCompression::automatic},
+      {"Auto", LineCompression::automatic},
+      {"lzw", LineCompression::lzw},
+      {"LZW", LineCompression::lzw},
+      {"flate", LineCompression::flate},
+      {"Flate", LineCompression::flate},
+      {"on", std::nullopt, true},
+      {"zlib", std::nullopt, true},
+      {"lzw ", std::nullopt, true},
+      {"automatic", std::nullopt, true},
+      {"deflate", std::nullopt, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value.value_or("(unset)"));
+    ScopedVariable compression("PAGEWERK_LINE_COMPRESSION", c.value);
+    if (!c.refused) {
+      EXPECT_EQ(settingsFromEnvironment("/").lineCompression, c.compression);
+      continue;
+    }
+    try {
+      settingsFromEnvironment("/");
+      ADD_FAILURE() << "accepted";
+    } catch (const std::invalid_argument& refusal) {
+      const std::string message = refusal.what();
+      EXPECT_NE(message.find("PAGEWERK_LINE_COMPRESSION must be off, auto, lzw or flate"), std::string::npos)
+          << message;
+      EXPECT_EQ(message.find('\n'), std::string::npos) << message;
     }
   }
 }

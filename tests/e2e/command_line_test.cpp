@@ -42,7 +42,7 @@ TEST(CommandLine, HelpShowsTheUsageAndTheSettings) {
   EXPECT_EQ(run.errors, "");
   EXPECT_TRUE(run.output.starts_with("Usage: pagewerk [--help | --version]\n")) << run.output;
   for (const char* part : {"PAGEWERK_COM1", "PAGEWERK_PASSWORD", "(default 0)",
-                           "PAGEWERK_TEXT_ENCODING", "PAGEWERK_PDF", "PAGEWERK_DRIVE_A", "rfc2217://",
+                           "PAGEWERK_TEXT_ENCODING", "PAGEWERK_PDF", "PAGEWERK_LINE_COMPRESSION", "PAGEWERK_DRIVE_A", "rfc2217://",
                            "pagewerk(1)"}) {
     EXPECT_NE(run.output.find(part), std::string::npos) << part;
   }

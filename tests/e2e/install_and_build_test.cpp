@@ -66,7 +66,8 @@ TEST(Install, PutsBothProgramsAndTheirManualPagesBelowDestdirAndPrefix) {
     const std::string shown = fileText(dir.path() / "page");
     const std::set<std::string> parts =
         page == "pagewerk" ? std::set<std::string>{"PAGEWERK_COM1", "PAGEWERK_PASSWORD", "PAGEWERK_TEXT_ENCODING",
-                                                   "PAGEWERK_PDF", "rfc2217://", "KEYS", "FILES", "--version", "Ctrl-Break"}
+                                                   "PAGEWERK_PDF", "PAGEWERK_LINE_COMPRESSION", "rfc2217://", "KEYS", "FILES", "--version",
+                                                   "Ctrl-Break"}
                            : std::set<std::string>{"--link", "--listen", "--speed", "--jobs", "--capture", "--flood",
                                                    "--stray-opener"};
     for (const std::string& part : parts) {

@@ -83,7 +83,7 @@ TEST(PdfSending, AnUnknownPdfSettingIsRefusedAtStart) {
   const ScopedVariable pdf("PAGEWERK_PDF", "level3");
   const ScriptedRun run = runScripted(dir.path(), "", dir.path() / "no-printer", 10);
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(dir.read("errors"), "pagewerk: PAGEWERK_PDF must be level2 (the default), level1 or raw.\n");
+  EXPECT_EQ(dir.read("errors"), "pagewerk: PAGEWERK_PDF must be level2 (the default), level1, gs-level2 or raw.\n");
   EXPECT_EQ(run.transcript, "");
 }
 

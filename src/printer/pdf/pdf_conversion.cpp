@@ -26,8 +26,47 @@ namespace pagewerk {
 namespace {
 
 constexpr std::string_view pdfSignature = "%PDF-";
-const std::string converter = "pdftops";
-constexpr std::string_view converterPackage = "poppler-utils";
+// The program that makes the PostScript, its arguments before the two file
+// names, and the package that has it.
+struct Converter {
+  std::string program;
+  std::vector<std::string> options;
+  std::string package;
+  // Ghostscript names its output in an option and reads the PDF last.
+  bool outputByOption = false;
+
+  std::vector<std::string> arguments(const std::filesystem::path& pdf, const std::filesystem::path& out) const {
+    std::vector<std::string> all = options;
+    if (outputByOption) {
+      all.push_back("-sOutputFile=" + out.string());
+      all.push_back(pdf.string());
+    } else {
+      all.push_back(pdf.string());
+      all.push_back(out.string());
+    }
+    return all;
+  }
+};
+
+// Both writers give plain 7-bit text (ASCII85 or hex for binary data): no
+// byte that a serial printer would take as the end of the job or a status
+// request.
+Converter converterFor(PdfHandling handling) {
+  switch (handling) {
+    case PdfHandling::gsLevel2:
+      // Its error lines go where pdftops's do, for the user to read.
+      return {"gs",
+              {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sstdout=%stderr", "-sDEVICE=ps2write", "-dLanguageLevel=2"},
+              "ghostscript",
+              true};
+    case PdfHandling::level1:
+      return {"pdftops", {"-level1"}, "poppler-utils"};
+    default:
+      return {"pdftops", {"-level2"}, "poppler-utils"};
+  }
+}
+
+std::string levelName(PdfHandling handling) { return handling == PdfHandling::level1 ? "level 1" : "level 2"; }
 
 // The break key is looked at this often while the converter runs, as the
 // printer line looks at it while it waits.
@@ -36,10 +75,6 @@ constexpr int copyBlock = 64 * 1024;
 constexpr std::size_t catchUpLimit = 1024 * 1024;
 
 
-// Both levels are plain 7-bit text (ASCII85 or hex for binary data): no byte
-// that a serial printer would take as the end of the job or a status request.
-std::string levelOption(PdfHandling handling) { return handling == PdfHandling::level1 ? "-level1" : "-level2"; }
-std::string levelName(PdfHandling handling) { return handling == PdfHandling::level1 ? "level 1" : "level 2"; }
 
 // The status line that says what is being converted and how far the
 // converter has come, told to the reporter whenever it changes.
@@ -130,7 +165,8 @@ class GrowingFile {
 
 // The converter's own words for what went wrong: its first error line, or
 // its first line of any kind when none says "Error".
-std::string converterComplaint(const std::string& errorOutput, const ChildEnding& ending) {
+std::string converterComplaint(const std::string& converter, const std::string& errorOutput,
+                               const ChildEnding& ending) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < errorOutput.size()) {
@@ -200,11 +236,12 @@ std::unique_ptr<ConvertedPdf> convertPdf(Session& session, std::string_view firs
   // Declared after the directory, so that the converter is dead before its
   // files go, also when the break key leaves from the middle of the wait.
   GrowingFile output(postScript);
-  ChildStart started = ChildProcess::start(converter, {levelOption(level), pdf.string(), postScript.string()});
+  const Converter converter = converterFor(level);
+  ChildStart started = ChildProcess::start(converter.program, converter.arguments(pdf, postScript));
   if (!started.child) {
     reporter.notConverted(started.error == ENOENT
-                                  ? converter + " is missing: install " + std::string(converterPackage)
-                                  : hostError(converter + " cannot be started", started.error));
+                                  ? converter.program + " is missing: install " + converter.package
+                                  : hostError(converter.program + " cannot be started", started.error));
     return nullptr;
   }
   std::optional<ChildEnding> ending;
@@ -215,12 +252,12 @@ std::unique_ptr<ConvertedPdf> convertPdf(Session& session, std::string_view firs
     status.show(progress);
   }
   if (!ending->succeeded()) {
-    reporter.notConverted(converterComplaint(started.child->errorOutput(), *ending));
+    reporter.notConverted(converterComplaint(converter.program, started.child->errorOutput(), *ending));
     return nullptr;
   }
   const int descriptor = output.release();
   if (descriptor < 0) {
-    reporter.notConverted(converter + " wrote no PostScript");
+    reporter.notConverted(converter.program + " wrote no PostScript");
     return nullptr;
   }
   return std::make_unique<ConvertedPdf>(std::move(made.directory), descriptor);

@@ -55,8 +55,9 @@ struct PdfFixture {
   PrinterFixture f;
 };
 
-TEST(SendPdfFile, APdfGoesAsPostScriptOfEitherLevelWithItsPagesAndText) {
-  for (const auto& [handling, level] : {std::pair{PdfHandling::level2, "2"}, std::pair{PdfHandling::level1, "1"}}) {
+TEST(SendPdfFile, APdfGoesAsPostScriptOfEitherLevelOrEitherConverterWithItsPagesAndText) {
+  for (const auto& [handling, level] : {std::pair{PdfHandling::level2, "2"}, std::pair{PdfHandling::level1, "1"},
+                                        std::pair{PdfHandling::gsLevel2, "2"}}) {
     SCOPED_TRACE(std::string("level ") + level);
     PdfFixture p(handling);
     p.send();
@@ -131,15 +132,20 @@ TEST(SendPdfFile, APdfThatCannotBeConvertedOpensNothingAndSaysWhy) {
 }
 
 TEST(SendPdfFile, AMissingConverterIsNamedWithItsPackage) {
-  PdfFixture p(PdfHandling::level2);
-  TempDir emptyPath;
-  testing::ScopedVariable path("PATH", emptyPath.path().string());
-  p.f.t.terminal.type("\n");
-  p.send();
-  EXPECT_EQ(p.f.line.openCount(), 0);
-  EXPECT_EQ(p.f.t.terminal.row(4), "This PDF cannot be converted: pdftops is missing: install poppler-utils");
-  EXPECT_EQ(p.f.t.terminal.row(5), "Press return to continue");
-  EXPECT_TRUE(testing::entriesBelow(p.temporary.path()).empty());
+  for (const auto& [handling, complaint] :
+       {std::pair{PdfHandling::level2, "pdftops is missing: install poppler-utils"},
+        std::pair{PdfHandling::gsLevel2, "gs is missing: install ghostscript"}}) {
+    SCOPED_TRACE(complaint);
+    PdfFixture p(handling);
+    TempDir emptyPath;
+    testing::ScopedVariable path("PATH", emptyPath.path().string());
+    p.f.t.terminal.type("\n");
+    p.send();
+    EXPECT_EQ(p.f.line.openCount(), 0);
+    EXPECT_EQ(p.f.t.terminal.row(4), std::string("This PDF cannot be converted: ") + complaint);
+    EXPECT_EQ(p.f.t.terminal.row(5), "Press return to continue");
+    EXPECT_TRUE(testing::entriesBelow(p.temporary.path()).empty());
+  }
 }
 
 TEST(SendPdfFile, TheBreakKeyStopsTheConversionAndSendsNothing) {
