@@ -128,25 +128,48 @@ TEST_F(TerminalScreen, TheRangeNoticeStaysOutOfTheScrollingAnswers) {
   EXPECT_EQ(tmux.waitForExit(), 0) << tmux.text();
 }
 
-TEST_F(TerminalScreen, ControlKeysAreEnteredAsTheirGlyphsAndCtrlTIsIgnored) {
-  startProgram();
-  for (const char* key : {"C-a", "C-s", "C-q", "C-v", "C-z", "C-t", "C-d"}) tmux.press(key);
-  ASSERT_TRUE(tmux.waitFor("Choice? ☺‼◄▬→♦")) << tmux.text();
-  // Esc clears the answer, and a digit right after it is a digit, not Alt.
-  tmux.press("Escape");
-  answer("5");
-  EXPECT_EQ(tmux.waitForExit(), 0) << tmux.text();
+// The terminal types the editing keys are tried under: tmux's own entry,
+// entries that do not name the sequences tmux sends (Home is Esc [ 1 ~,
+// which xterm-256color does not list; vt100 names none of the editing keys),
+// entries that call Esc [ 1 ~ and Esc [ 4 ~ Find and Select (vt220,
+// rxvt-unicode), and one that names Ctrl-Z its suspend key (linux).
+const std::vector<std::string> terminalTypes = {"", "xterm-256color", "vt100", "vt220", "rxvt-unicode", "linux", "screen"};
+
+std::string termName(const std::string& term) { return "TERM=" + (term.empty() ? "tmux-256color" : term); }
+
+void startUnder(TmuxScreen& screen, const std::string& term) {
+  startWithProgram(screen, (term.empty() ? "" : "TERM=" + term + " ") + "exec \"$PAGEWERK\"");
 }
 
-// With tmux's own entry, and with entries that do not name the sequences
-// tmux sends (Home is Esc [ 1 ~, which xterm-256color does not list; vt100
-// names none of the editing keys): each is still its key, and none of its
-// bytes is typed.
-TEST_F(TerminalScreen, EditingKeysMoveThroughTheAnswer) {
-  for (const std::string term : {"", "xterm-256color", "vt100"}) {
-    SCOPED_TRACE("TERM=" + (term.empty() ? "tmux-256color" : term));
+// Esc clears the answer once its window has passed: only then may a key
+// follow that is not to be Alt with it.
+void clearWithEsc(TmuxScreen& screen, const std::string& shown) {
+  screen.press("Escape");
+  ASSERT_TRUE(screen.waitForGone(shown)) << screen.text();
+}
+
+TEST_F(TerminalScreen, ControlKeysAreEnteredAsTheirGlyphsAndCtrlTIsIgnored) {
+  for (const std::string& term : terminalTypes) {
+    SCOPED_TRACE(termName(term));
     TmuxScreen screen;
-    startWithProgram(screen, (term.empty() ? "" : "TERM=" + term + " ") + "exec \"$PAGEWERK\"");
+    startUnder(screen, term);
+    ASSERT_TRUE(screen.waitFor("Choice?")) << screen.text();
+    for (const char* key : {"C-a", "C-s", "C-q", "C-v", "C-z", "C-t", "C-d"}) screen.press(key);
+    ASSERT_TRUE(screen.waitFor("Choice? ☺‼◄▬→♦")) << screen.text();
+    ASSERT_NO_FATAL_FAILURE(clearWithEsc(screen, "Choice? ☺"));
+    screen.type("5");
+    screen.press("Enter");
+    EXPECT_EQ(screen.waitForExit(), 0) << screen.text();
+  }
+}
+
+// Under each terminal type each editing key is still its key, and none of
+// its bytes is typed.
+TEST_F(TerminalScreen, EditingKeysMoveThroughTheAnswer) {
+  for (const std::string& term : terminalTypes) {
+    SCOPED_TRACE(termName(term));
+    TmuxScreen screen;
+    startUnder(screen, term);
     ASSERT_TRUE(screen.waitFor("Choice?")) << screen.text();
     screen.type("abc def");
     screen.press("C-Left");
@@ -173,7 +196,7 @@ TEST_F(TerminalScreen, EditingKeysMoveThroughTheAnswer) {
     screen.type("!");
     ASSERT_TRUE(screen.waitFor("Choice? Ybc Xepq!")) << screen.text();
     EXPECT_EQ(screen.row(12), "Choice? Ybc Xepq!");
-    screen.press("Escape");
+    ASSERT_NO_FATAL_FAILURE(clearWithEsc(screen, "Choice? Ybc"));
     screen.type("5");
     screen.press("Enter");
     EXPECT_EQ(screen.waitForExit(), 0) << screen.text();
@@ -239,6 +262,62 @@ TEST_F(TerminalScreen, ASmallWindowGetsTheNoticeAndTheScreenComesBackWhenItGrows
   EXPECT_EQ(tmux.cursor(), std::make_pair(12, 9));
   answer("5");
   EXPECT_EQ(tmux.waitForExit(), 0) << tmux.text();
+}
+
+// Alt with any key, not only a letter, is one key that rings the bell: the
+// answer stays as it was, and the key does not act on its own.
+TEST_F(TerminalScreen, AltWithAnyKeyRingsTheBellAndLeavesTheAnswer) {
+  for (const char* key : {"M-BSpace", "M-Enter", "M-.", "M-5"}) {
+    SCOPED_TRACE(key);
+    TmuxScreen screen;
+    startUnder(screen, "");
+    ASSERT_TRUE(screen.waitFor("Choice?")) << screen.text();
+    screen.type("12");
+    ASSERT_TRUE(screen.waitFor("Choice? 12")) << screen.text();
+    screen.press(key);
+    EXPECT_TRUE(screen.waitForQuery("#{window_bell_flag}", "1")) << screen.text();
+    EXPECT_EQ(screen.row(12), "Choice? 12") << screen.text();
+    screen.press("BSpace");
+    ASSERT_TRUE(screen.waitFor("Choice? 1")) << screen.text();
+    screen.press("BSpace");
+    screen.type("5");
+    screen.press("Enter");
+    EXPECT_EQ(screen.waitForExit(), 0) << screen.text();
+  }
+}
+
+// Bytes the locale cannot decode are each one key that does nothing; the
+// keys after them, Enter included, all count. With LANG unset a UTF-8
+// terminal's é is two such bytes; in a UTF-8 locale a Latin-1 é is one.
+TEST_F(TerminalScreen, BytesTheLocaleCannotDecodeLoseNoKeyAfterThem) {
+  struct Case {
+    const char* locale;
+    std::string bytes;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"C", "caf\xc3\xa9.txt", "Choice? caf.txt"},
+      {"C.UTF-8", "caf\xc3\xa9.txt", "Choice? café.txt"},
+      {"C.UTF-8", "ab\xe9" "cd", "Choice? abcd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.shown);
+    TmuxScreen screen;
+    auto environment = programEnvironment(screen);
+    environment.emplace_back("PAGEWERK", PAGEWERK_BINARY);
+    for (auto& [name, value] : environment) {
+      if (name == "LC_ALL") value = c.locale;
+    }
+    screen.start("exec \"$PAGEWERK\"", environment, screen.scratch());
+    ASSERT_TRUE(screen.waitFor("Choice?")) << screen.text();
+    // One burst, as a paste gives it, Enter with it.
+    screen.sendBytes(c.bytes + "\r");
+    ASSERT_TRUE(screen.waitFor("Redo from start")) << screen.text();
+    EXPECT_EQ(screen.row(12), c.shown) << screen.text();
+    screen.type("5");
+    screen.press("Enter");
+    EXPECT_EQ(screen.waitForExit(), 0) << screen.text();
+  }
 }
 
 TEST_F(TerminalScreen, AltWithALetterRingsTheBellAndEscDoesNot) {

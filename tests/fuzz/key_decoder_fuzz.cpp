@@ -102,7 +102,10 @@ void fuzzTerminalDecoder(const std::uint8_t* data, std::size_t size) {
       }
       for (const KeyEvent& key : out) check(!key.isCharacter() || key.code < 32);
     } else {
-      const HostInput input = kind == 1 ? HostInput::keyCode(value) : HostInput::character(static_cast<char32_t>(value));
+      // A character, a key code, or (high bit of the value) a byte of the terminal's.
+      const HostInput input = kind == 1             ? HostInput::keyCode(value)
+                              : (value & 0x8000) != 0 ? HostInput::byte(static_cast<std::uint8_t>(value))
+                                                      : HostInput::character(static_cast<char32_t>(value));
       take(decoder.feed(input, now));
     }
     check(!decoder.expiry().has_value() || *decoder.expiry() <= now + KeyDecoder::altWindow);

@@ -242,16 +242,16 @@ void CursesTerminal::present(const ScreenModel& screen) {
 // Takes one input that has already arrived (ncurses may hold some of its own,
 // left over from a key sequence it could not match). False when there is none.
 bool CursesTerminal::takeWaitingInput() {
-  wint_t input = 0;
-  const int kind = wget_wch(stdscr, &input);
-  if (kind == ERR) return false;
+  // Bytes, not wget_wch's characters: on a byte that does not decode,
+  // wget_wch reads on and throws away what came after it, Enter included.
+  const int input = wgetch(stdscr);
+  if (input == ERR) return false;
   const auto now = std::chrono::steady_clock::now();
-  if (kind == KEY_CODE_YES && input == KEY_RESIZE) {
+  if (input == KEY_RESIZE) {
     redrawAfterResize();
     return true;
   }
-  const HostInput host = kind == KEY_CODE_YES ? HostInput::keyCode(static_cast<int>(input))
-                                              : HostInput::character(static_cast<char32_t>(input));
+  const HostInput host = input >= KEY_MIN ? HostInput::keyCode(input) : HostInput::byte(static_cast<std::uint8_t>(input));
   for (const KeyEvent& key : decoder_.feed(host, now)) pending_.push_back(key);
   return true;
 }

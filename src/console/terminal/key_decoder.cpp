@@ -2,6 +2,8 @@
 
 #include <curses.h>
 
+#include <cwchar>
+
 #include "console/terminal/cp437.hpp"
 #include "console/terminal/escape_sequences.hpp"
 
@@ -14,9 +16,12 @@ constexpr char32_t controlT = 20;
 // Longer than the parameters of any key's sequence ("[1;5~" and the like).
 constexpr std::size_t maxSequence = 16;
 
-bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// The key code that stands for a byte the locale cannot decode: no code
+// ncurses gives, so it decodes as a key without a character.
+constexpr int undecodableByte = -1;
 
 KeyEvent special(KeyCode code) { return KeyEvent::special(code); }
+KeyEvent alt(int detail) { return KeyEvent::special(KeyCode::alt, detail); }
 
 }  // namespace
 
@@ -38,11 +43,15 @@ std::optional<KeyEvent> KeyDecoder::decodeKeyCode(int code) const {
     case KEY_SLEFT: return special(KeyCode::left);
     case KEY_RIGHT:
     case KEY_SRIGHT: return special(KeyCode::right);
+    // The VT220's Find and Select sit where Home and End are on a PC, and
+    // send what other entries call Home and End (Esc [ 1 ~, Esc [ 4 ~).
     case KEY_HOME:
     case KEY_SHOME:
+    case KEY_FIND:
     case KEY_A1: return special(KeyCode::home);
     case KEY_END:
     case KEY_SEND:
+    case KEY_SELECT:
     case KEY_C1: return special(KeyCode::end);
     case KEY_IC: return special(KeyCode::insert);
     case KEY_DC: return special(KeyCode::del);
@@ -53,6 +62,9 @@ std::optional<KeyEvent> KeyDecoder::decodeKeyCode(int code) const {
     case KEY_BACKSPACE: return KeyEvent::character(8);
     case KEY_ENTER: return KeyEvent::character(13);
     case KEY_BREAK: return special(KeyCode::ctrlBreak);
+    // An entry that names Ctrl-Z its suspend key (the Linux console's) still
+    // sends the byte 26, which is a key like any other here.
+    case KEY_SUSPEND: return KeyEvent::character(26);
     // A resize is the terminal's business, a mouse report nobody's.
     case KEY_RESIZE:
     case KEY_MOUSE: return std::nullopt;
@@ -74,11 +86,46 @@ std::optional<KeyEvent> KeyDecoder::decodeCharacter(char32_t c) const {
   return std::nullopt;  // a character the screen cannot show
 }
 
+std::vector<CharacterAssembly::Piece> CharacterAssembly::feed(std::uint8_t byte) {
+  std::vector<Piece> pieces;
+  held_ += static_cast<char>(byte);
+  decodeHeld(pieces);
+  return pieces;
+}
+
+std::vector<CharacterAssembly::Piece> CharacterAssembly::giveUp() {
+  std::vector<Piece> pieces;
+  while (holding()) {
+    pieces.push_back(std::nullopt);
+    held_.erase(0, 1);
+    decodeHeld(pieces);
+  }
+  return pieces;
+}
+
+void CharacterAssembly::decodeHeld(std::vector<Piece>& pieces) {
+  while (holding()) {
+    std::mbstate_t state{};
+    wchar_t wide = 0;
+    const std::size_t used = std::mbrtowc(&wide, held_.data(), held_.size(), &state);
+    if (used == static_cast<std::size_t>(-2)) return;  // the character goes on in the next byte
+    if (used == static_cast<std::size_t>(-1)) {
+      // Its first byte begins no character: that byte alone is lost, not
+      // what came with it.
+      pieces.push_back(std::nullopt);
+      held_.erase(0, 1);
+      continue;
+    }
+    pieces.push_back(static_cast<char32_t>(wide));
+    held_.erase(0, used == 0 ? 1 : used);
+  }
+}
+
 void KeyDecoder::giveOutHeld(std::vector<KeyEvent>& events) {
   if (sequence_.empty()) {
-    events.push_back(KeyEvent::character(27));
+    events.push_back(altHeld_ ? alt(27) : KeyEvent::character(27));
   } else if (sequence_ == "O") {
-    events.push_back(KeyEvent::special(KeyCode::alt, 'O'));  // Esc O is Alt with O until a final byte follows
+    events.push_back(alt('O'));  // Esc O is Alt with O until a final byte follows
   } else {
     events.push_back(special(KeyCode::other));  // a sequence cut short: no part of it is typed
   }
@@ -89,6 +136,7 @@ void KeyDecoder::letGo() {
   escapeHeldSince_.reset();
   sequence_.clear();
   sequenceTooLong_ = false;
+  altHeld_ = false;
 }
 
 bool KeyDecoder::continueEscape(HostInput input, TimePoint at, std::vector<KeyEvent>& events) {
@@ -96,7 +144,7 @@ bool KeyDecoder::continueEscape(HostInput input, TimePoint at, std::vector<KeyEv
     giveOutHeld(events);
     return false;
   }
-  const int c = input.isKeyCode ? -1 : input.value;
+  const int c = input.isKeyCode() ? -1 : input.value;
   const auto hold = [&] {
     escapeHeldSince_ = at;
     return true;
@@ -106,13 +154,20 @@ bool KeyDecoder::continueEscape(HostInput input, TimePoint at, std::vector<KeyEv
       sequence_ += static_cast<char>(c);
       return hold();
     }
-    if (isLetter(c)) {
-      events.push_back(KeyEvent::special(KeyCode::alt, c));
-      letGo();
-      return true;
+    if (c == static_cast<int>(escape) && !altHeld_) {
+      altHeld_ = true;
+      return hold();
     }
-    giveOutHeld(events);
-    return false;
+    // Whatever key follows at once was pressed with Alt: a digit, a sign,
+    // Backspace or Enter as much as a letter. Taken apart, Esc would clear
+    // the answer and the key would act on its own.
+    if (input.isKeyCode() && !decodeKeyCode(input.value)) {
+      giveOutHeld(events);
+      return false;
+    }
+    events.push_back(alt(input.isKeyCode() ? 0 : c));
+    letGo();
+    return true;
   }
   if (sequence_ == "[" && c == '[') {
     sequence_ += '[';
@@ -126,8 +181,9 @@ bool KeyDecoder::continueEscape(HostInput input, TimePoint at, std::vector<KeyEv
     return hold();
   }
   if (isSequenceFinal(c)) {
-    events.push_back(sequenceTooLong_ ? special(KeyCode::other)
-                                      : escapeSequenceKey(sequence_ + static_cast<char>(c)));
+    KeyEvent key = sequenceTooLong_ ? special(KeyCode::other) : escapeSequenceKey(sequence_ + static_cast<char>(c));
+    if (altHeld_ && !key.is(KeyCode::other)) key = alt(0);
+    events.push_back(key);
     letGo();
     return true;
   }
@@ -135,27 +191,56 @@ bool KeyDecoder::continueEscape(HostInput input, TimePoint at, std::vector<KeyEv
   return false;
 }
 
+void KeyDecoder::feedDecoded(HostInput input, TimePoint at, std::vector<KeyEvent>& events) {
+  if (escapeHeldSince_ && continueEscape(input, at, events)) return;
+  if (!input.isKeyCode() && input.value == static_cast<int>(escape)) {
+    escapeHeldSince_ = at;
+    return;
+  }
+  const auto key = input.isKeyCode() ? decodeKeyCode(input.value) : decodeCharacter(static_cast<char32_t>(input.value));
+  if (key) events.push_back(*key);
+}
+
+void KeyDecoder::feedPieces(const std::vector<CharacterAssembly::Piece>& pieces, TimePoint at,
+                            std::vector<KeyEvent>& events) {
+  for (const auto& piece : pieces) {
+    feedDecoded(piece ? HostInput::character(*piece) : HostInput::keyCode(undecodableByte), at, events);
+  }
+}
+
 std::vector<KeyEvent> KeyDecoder::feed(HostInput input, TimePoint at) {
   std::vector<KeyEvent> events;
-  if (escapeHeldSince_ && continueEscape(input, at, events)) return events;
-  if (!input.isKeyCode && input.value == static_cast<int>(escape)) {
-    escapeHeldSince_ = at;
+  if (input.kind != HostInput::Kind::byte) {
+    // What breaks into an unfinished character ends it.
+    feedPieces(characters_.giveUp(), at, events);
+    characterHeldSince_.reset();
+    feedDecoded(input, at, events);
     return events;
   }
-  const auto key = input.isKeyCode ? decodeKeyCode(input.value) : decodeCharacter(static_cast<char32_t>(input.value));
-  if (key) events.push_back(*key);
+  // A character whose bytes are slow to come is given up, as a sequence is.
+  if (characters_.holding() && at - *characterHeldSince_ > altWindow) feedPieces(characters_.giveUp(), at, events);
+  if (!characters_.holding()) characterHeldSince_ = at;
+  feedPieces(characters_.feed(static_cast<std::uint8_t>(input.value)), at, events);
+  if (!characters_.holding()) characterHeldSince_.reset();
   return events;
 }
 
 std::optional<TimePoint> KeyDecoder::expiry() const {
-  if (!escapeHeldSince_) return std::nullopt;
-  return *escapeHeldSince_ + altWindow;
+  std::optional<TimePoint> first;
+  if (escapeHeldSince_) first = *escapeHeldSince_ + altWindow;
+  if (characterHeldSince_ && (!first || *characterHeldSince_ + altWindow < *first)) {
+    first = *characterHeldSince_ + altWindow;
+  }
+  return first;
 }
 
 std::vector<KeyEvent> KeyDecoder::expire(TimePoint now) {
-  if (!escapeHeldSince_ || now < *escapeHeldSince_ + altWindow) return {};
   std::vector<KeyEvent> events;
-  giveOutHeld(events);
+  if (escapeHeldSince_ && now >= *escapeHeldSince_ + altWindow) giveOutHeld(events);
+  if (characterHeldSince_ && now >= *characterHeldSince_ + altWindow) {
+    characterHeldSince_.reset();
+    feedPieces(characters_.giveUp(), now, events);
+  }
   return events;
 }
 

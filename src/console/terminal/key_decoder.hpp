@@ -13,15 +13,40 @@
 
 namespace pagewerk {
 
-// One unit of input as ncurses' wget_wch delivers it: a typed character (a
-// Unicode code point, control characters included) or a key code (KEY_LEFT,
-// KEY_F(1), or a code ncurses made up for a terminfo extended key).
+// One unit of input from the terminal: a byte as ncurses' wgetch delivers
+// it (the decoder puts a character's bytes together by the locale's
+// character set), a character already decoded (a Unicode code point, control
+// characters included), or a key code (KEY_LEFT, KEY_F(1), or a code ncurses
+// made up for a terminfo extended key).
 struct HostInput {
-  bool isKeyCode = false;
+  enum class Kind { character, keyCode, byte };
+  Kind kind = Kind::character;
   int value = 0;
 
-  static HostInput character(char32_t c) { return {false, static_cast<int>(c)}; }
-  static HostInput keyCode(int code) { return {true, code}; }
+  static HostInput character(char32_t c) { return {Kind::character, static_cast<int>(c)}; }
+  static HostInput keyCode(int code) { return {Kind::keyCode, code}; }
+  static HostInput byte(std::uint8_t b) { return {Kind::byte, b}; }
+  bool isKeyCode() const { return kind == Kind::keyCode; }
+};
+
+// Puts a character's bytes together by the locale's character set (the
+// calling thread's LC_CTYPE, as mbrtowc reads it). A byte that cannot
+// begin or go on a character there is one key without a character, and the
+// bytes after it are decoded afresh, so that nothing typed after it is lost.
+class CharacterAssembly {
+ public:
+  // A decoded character, or nothing for a byte that does not decode.
+  using Piece = std::optional<char32_t>;
+  std::vector<Piece> feed(std::uint8_t byte);
+  // Bytes of a character begun and not finished are held.
+  bool holding() const { return !held_.empty(); }
+  // What is held given up: one key without a character for its first byte,
+  // the rest decoded afresh.
+  std::vector<Piece> giveUp();
+
+ private:
+  void decodeHeld(std::vector<Piece>& pieces);
+  std::string held_;
 };
 
 // The codes ncurses gave the Ctrl-modified keys of this terminal's terminfo
@@ -34,12 +59,15 @@ struct ModifiedKeyCodes {
   int ctrlPageDown = 0;
 };
 
-// Decodes a terminal's input. Esc, Alt with a letter and the escape
-// sequences that ncurses did not match share the byte 27: the letter of an
-// Alt key, or the next byte of a sequence, follows within altWindow. A lone
-// Esc is held that long and then given out by expire(); a sequence that
+// Decodes a terminal's input. Esc, Alt with a key and the escape sequences
+// that ncurses did not match share the byte 27: the key of an Alt key, or the
+// next byte of a sequence, follows within altWindow. A lone Esc is held that
+// long and then given out by expire(); Esc and any key within it (a letter,
+// a digit, Backspace, Enter, a key code) is one Alt key; a sequence that
 // stops short is given out as a key without a character, so that no part of
-// it is ever typed into an answer.
+// it is ever typed into an answer. Esc twice is Alt with what follows the
+// second one (Alt with a cursor key arrives so). Bytes of a character not
+// yet complete are held within the same window.
 class KeyDecoder {
  public:
   static constexpr Milliseconds altWindow{25};
@@ -56,6 +84,9 @@ class KeyDecoder {
  private:
   std::optional<KeyEvent> decodeKeyCode(int code) const;
   std::optional<KeyEvent> decodeCharacter(char32_t c) const;
+  // A decoded character or key code, once the locale's bytes are put together.
+  void feedDecoded(HostInput input, TimePoint at, std::vector<KeyEvent>& events);
+  void feedPieces(const std::vector<CharacterAssembly::Piece>& pieces, TimePoint at, std::vector<KeyEvent>& events);
   // Takes the input into the held Esc or sequence; false when it belongs to
   // neither, after what was held has been given out.
   bool continueEscape(HostInput input, TimePoint at, std::vector<KeyEvent>& events);
@@ -71,6 +102,11 @@ class KeyDecoder {
   // then parameter bytes (at most 16 of them are kept).
   std::string sequence_;
   bool sequenceTooLong_ = false;
+  // The held Esc came directly after another: what it makes is an Alt key.
+  bool altHeld_ = false;
+  CharacterAssembly characters_;
+  // The moment the first byte of an unfinished character came.
+  std::optional<TimePoint> characterHeldSince_;
 };
 
 // Decodes redirected standard input, where every byte is a key: a carriage

@@ -5,7 +5,9 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
+#include <string_view>
 
 namespace pagewerk {
 namespace {
@@ -85,6 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
         OneInput{"CharacterOutsideTheCodePage", HostInput::character(U'€'), {}},
         OneInput{"ResizeIsNoKey", HostInput::keyCode(KEY_RESIZE), {}},
         OneInput{"BreakKey", HostInput::keyCode(KEY_BREAK), {key(KeyCode::ctrlBreak)}},
+        OneInput{"FindIsHome", HostInput::keyCode(KEY_FIND), {key(KeyCode::home)}},
+        OneInput{"SelectIsEnd", HostInput::keyCode(KEY_SELECT), {key(KeyCode::end)}},
+        OneInput{"SuspendKeyIsCtrlZ", HostInput::keyCode(KEY_SUSPEND), {chr(26)}},
         OneInput{"UnknownKeyCode", HostInput::keyCode(KEY_B2), {key(KeyCode::other)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -119,9 +124,16 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"CapitalInTimeIsAlt", HostInput::character('Q'), KeyDecoder::altWindow, {key(KeyCode::alt, 'Q')}},
         EscapeCase{"LetterLateIsEscThenLetter", HostInput::character('x'), KeyDecoder::altWindow + 1ms,
                    {chr(27), chr('x')}},
-        EscapeCase{"DigitIsEscThenDigit", HostInput::character('5'), 0ms, {chr(27), chr('5')}},
-        EscapeCase{"KeyCodeIsEscThenKey", HostInput::keyCode(KEY_UP), 0ms, {chr(27), key(KeyCode::up)}},
-        EscapeCase{"SecondEscIsHeldInTurn", HostInput::character(27), 0ms, {chr(27)}}),
+        EscapeCase{"DigitIsAlt", HostInput::character('5'), 0ms, {key(KeyCode::alt, '5')}},
+        EscapeCase{"DotIsAlt", HostInput::character('.'), KeyDecoder::altWindow, {key(KeyCode::alt, '.')}},
+        EscapeCase{"BackspaceIsAlt", HostInput::character(127), 0ms, {key(KeyCode::alt, 127)}},
+        EscapeCase{"EnterIsAlt", HostInput::character(13), 0ms, {key(KeyCode::alt, 13)}},
+        EscapeCase{"KeyCodeIsAlt", HostInput::keyCode(KEY_UP), 0ms, {key(KeyCode::alt, 0)}},
+        EscapeCase{"DigitLateIsEscThenDigit", HostInput::character('5'), KeyDecoder::altWindow + 1ms,
+                   {chr(27), chr('5')}},
+        EscapeCase{"EnterLateIsEscThenEnter", HostInput::character(13), KeyDecoder::altWindow + 1ms,
+                   {chr(27), chr(13)}},
+        EscapeCase{"SecondEscWaitsForTheKeyAltGoesWith", HostInput::character(27), 0ms, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Escape sequences that ncurses did not match (the terminal's entry does not
@@ -258,6 +270,23 @@ TEST(KeyDecoder, EachByteOfASequenceRenewsTheWindow) {
   EXPECT_EQ(describe(decoder.feed(HostInput::character('D'), at)), describe({key(KeyCode::ctrlLeft)}));
 }
 
+// Esc twice: Alt with what follows the second Esc, a sequence included, so
+// that none of Alt-Up's bytes is typed; Esc twice alone is Alt with Esc.
+TEST(KeyDecoder, EscTwiceIsAltWithWhatFollows) {
+  const TimePoint start{1000ms};
+  {
+    KeyDecoder decoder(madeUpCodes);
+    EXPECT_TRUE(feedAtOnce(decoder, "\x1b[", start).empty());
+    EXPECT_EQ(describe(decoder.feed(HostInput::character('A'), start)), describe({key(KeyCode::alt, 0)}));
+  }
+  {
+    KeyDecoder decoder(madeUpCodes);
+    EXPECT_TRUE(feedAtOnce(decoder, "\x1b", start).empty());
+    EXPECT_EQ(describe(decoder.expire(start + KeyDecoder::altWindow)), describe({key(KeyCode::alt, 27)}));
+    EXPECT_EQ(describe(decoder.feed(HostInput::character('x'), start + 1s)), describe({chr('x')}));
+  }
+}
+
 TEST(KeyDecoder, LoneEscIsHeldUntilItsWindowHasPassed) {
   KeyDecoder decoder(madeUpCodes);
   const TimePoint start{5000ms};
@@ -303,6 +332,81 @@ INSTANTIATE_TEST_SUITE_P(
                       StreamCase{"NullByteIsTheNullKey", std::string(1, '\0'), {key(KeyCode::nullKey)}},
                       StreamCase{"CtrlTIgnored", "a\x14" "b", {chr('a'), chr('b')}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The terminal's bytes put together by the locale's character set: a byte
+// that decodes to nothing there is one key without a character, and every
+// byte after it still counts, Enter included.
+class InLocale {
+ public:
+  explicit InLocale(const char* name) : locale_(newlocale(LC_CTYPE_MASK, name, nullptr)) {
+    if (locale_ != nullptr) previous_ = uselocale(locale_);
+  }
+  ~InLocale() {
+    if (locale_ == nullptr) return;
+    uselocale(previous_);
+    freelocale(locale_);
+  }
+  InLocale(const InLocale&) = delete;
+  InLocale& operator=(const InLocale&) = delete;
+  bool ok() const { return locale_ != nullptr; }
+
+ private:
+  locale_t locale_;
+  locale_t previous_ = nullptr;
+};
+
+std::vector<KeyEvent> feedBytes(KeyDecoder& decoder, std::string_view bytes, TimePoint at) {
+  std::vector<KeyEvent> keys;
+  for (char byte : bytes) {
+    for (const KeyEvent& k : decoder.feed(HostInput::byte(static_cast<std::uint8_t>(byte)), at)) keys.push_back(k);
+  }
+  return keys;
+}
+
+TEST(KeyDecoder, BytesThatDoNotDecodeLoseNoKeyAfterThem) {
+  const KeyEvent none = key(KeyCode::other);
+  struct Case {
+    const char* name;
+    const char* locale;
+    std::string bytes;
+    std::vector<KeyEvent> expected;
+  };
+  const std::vector<Case> cases = {
+      {"UTF-8 in a UTF-8 locale", "C.UTF-8", "caf\xc3\xa9.txt\r",
+       {chr('c'), chr('a'), chr('f'), chr(130), chr('.'), chr('t'), chr('x'), chr('t'), chr(13)}},
+      {"UTF-8 in the C locale: each byte one key without a character", "C", "ab\xc3\xa9" "cd\r",
+       {chr('a'), chr('b'), none, none, chr('c'), chr('d'), chr(13)}},
+      {"a Latin-1 byte in a UTF-8 locale", "C.UTF-8", "x\xe9y\r", {chr('x'), none, chr('y'), chr(13)}},
+      {"a character broken off by Enter", "C.UTF-8", "\xe2\x82\r", {none, none, chr(13)}},
+      {"a stray continuation byte", "C.UTF-8", "\x82\xc3\xbc", {none, chr(129)}},
+      {"Esc and a character of two bytes: Alt", "C.UTF-8", "\x1b\xc3\xa9", {key(KeyCode::alt, 0xe9)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InLocale locale(c.locale);
+    ASSERT_TRUE(locale.ok()) << "no locale " << c.locale;
+    KeyDecoder decoder(madeUpCodes);
+    EXPECT_EQ(describe(feedBytes(decoder, c.bytes, TimePoint{1s})), describe(c.expected));
+    EXPECT_FALSE(decoder.expiry().has_value());
+  }
+}
+
+// The bytes of one character come together; one left waiting past the
+// window is given up like a sequence cut short, and a key code ends it too.
+TEST(KeyDecoder, AnUnfinishedCharacterIsGivenUpAfterTheWindow) {
+  InLocale locale("C.UTF-8");
+  ASSERT_TRUE(locale.ok());
+  const TimePoint start{1s};
+  KeyDecoder decoder(madeUpCodes);
+  EXPECT_TRUE(feedBytes(decoder, "\xc3", start).empty());
+  ASSERT_TRUE(decoder.expiry().has_value());
+  EXPECT_EQ(*decoder.expiry(), start + KeyDecoder::altWindow);
+  EXPECT_EQ(describe(decoder.expire(start + KeyDecoder::altWindow)), describe({key(KeyCode::other)}));
+  EXPECT_EQ(describe(feedBytes(decoder, "\xa9", start + 1s)), describe({key(KeyCode::other)}));
+  EXPECT_TRUE(feedBytes(decoder, "\xc3", start + 2s).empty());
+  EXPECT_EQ(describe(decoder.feed(HostInput::keyCode(KEY_LEFT), start + 2s)),
+            describe({key(KeyCode::other), key(KeyCode::left)}));
+}
 
 }  // namespace
 }  // namespace pagewerk
