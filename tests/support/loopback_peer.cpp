@@ -45,6 +45,12 @@ LoopbackPeer::LoopbackPeer(int backlog) {
   if (::listen(listening_, backlog) != 0) throw std::runtime_error("cannot listen");
 }
 
+void LoopbackPeer::shrinkReceiveBuffer(int bytes) const {
+  if (::setsockopt(listening_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) != 0) {
+    throw std::runtime_error("cannot set the receive buffer");
+  }
+}
+
 LoopbackPeer::~LoopbackPeer() {
   if (connection_ >= 0) ::close(connection_);
   ::close(listening_);

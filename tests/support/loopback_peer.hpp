@@ -18,6 +18,9 @@ class LoopbackPeer {
   LoopbackPeer& operator=(const LoopbackPeer&) = delete;
 
   std::uint16_t port() const { return port_; }
+  // Callers that come after this get a receive window this small: a peer
+  // that reads nothing then stops the line after a few kilobytes.
+  void shrinkReceiveBuffer(int bytes) const;
   // Takes the next caller; false when none came within the time.
   bool accept(std::chrono::milliseconds within = std::chrono::seconds(5));
   void send(std::string_view bytes) const;

@@ -53,7 +53,7 @@ std::string readAnswerLine(Session& session) {
     for (;;) {
       const auto outcome = editor.apply(session.keyboard.nextKey());
       if (outcome == LineEditor::Outcome::finished) break;
-      if (outcome == LineEditor::Outcome::stop) raiseEnding(Failure::Kind::breakKey);
+      if (outcome == LineEditor::Outcome::stop) session.keyboard.raiseBreak();
       if (outcome == LineEditor::Outcome::bell) {
         session.screen.ringBell();
       } else {

@@ -69,9 +69,14 @@ void Keyboard::pollForBreak() {
   for (const auto& key : queue_) {
     if (isBreakKey(key)) {
       queue_.clear();
-      raiseEnding(Failure::Kind::breakKey);
+      raiseBreak();
     }
   }
+}
+
+void Keyboard::raiseBreak(RaisedAt where) {
+  breakTaken_ = true;
+  raiseEnding(Failure::Kind::breakKey, where);
 }
 
 void Keyboard::discardTypeAhead() {

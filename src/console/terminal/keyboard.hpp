@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "console/clock.hpp"
+#include "console/failure.hpp"
 #include "console/terminal/key.hpp"
 #include "console/terminal/terminal.hpp"
 
@@ -30,6 +31,12 @@ class Keyboard {
   // long waits elsewhere can be broken off. Also notices terminating signals.
   void pollForBreak();
 
+  // Throws the break ending and remembers that it was taken: the program is
+  // on its way out, and what still waits (the printer line's close) keeps it
+  // there at most a moment.
+  [[noreturn]] void raiseBreak(RaisedAt where = RaisedAt::current());
+  bool breakTaken() const { return breakTaken_; }
+
   // Drops every key typed so far, those still waiting in the terminal included
   // (the end of scripted input stays).
   void discardTypeAhead();
@@ -47,6 +54,7 @@ class Keyboard {
   Terminal& terminal_;
   Clock& clock_;
   std::deque<KeyEvent> queue_;
+  bool breakTaken_ = false;
 };
 
 }  // namespace pagewerk

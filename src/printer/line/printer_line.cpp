@@ -1,5 +1,6 @@
 #include "printer/line/printer_line.hpp"
 
+#include <algorithm>
 #include <optional>
 
 #include "console/failure.hpp"
@@ -32,12 +33,18 @@ void PrinterLine::waitOnLine(std::uint64_t seen, TimePoint deadline) {
   port_->waitForChange(seen, deadline);
 }
 
+TimePoint PrinterLine::giveUpAt(TimePoint start, TimePoint limit) const {
+  if (!session_.keyboard.breakTaken()) return limit;
+  return std::min(limit, start + breakWait);
+}
+
 void PrinterLine::sendByte(char byte) {
   LineBuffers& buffers = port_->buffers();
   // One clock for both ways of being stuck: the modem lines off, or a line
   // that takes nothing while the program is a full buffer ahead. Either way
   // the byte waits at most lineStopWait since the line last moved.
-  TimePoint stuckSince = session_.clock.now();
+  const TimePoint start = session_.clock.now();
+  TimePoint stuckSince = start;
   std::size_t unsentBefore = unsentBytes();
   bool wasOn = buffers.modemLines().bothOn();
   for (;;) {
@@ -57,7 +64,7 @@ void PrinterLine::sendByte(char byte) {
       if (unsent < unsentBefore) stuckSince = session_.clock.now();
       unsentBefore = unsent;
     }
-    const TimePoint deadline = stuckSince + lineStopWait;
+    const TimePoint deadline = giveUpAt(start, stuckSince + lineStopWait);
     if (session_.clock.now() >= deadline) {
       timedOut_ = true;
       raiseFailure(failure::deviceTimeout);
@@ -79,6 +86,7 @@ bool PrinterLine::atEnd() { return port_->buffers().pendingBytes() == 0; }
 int PrinterLine::pendingBytes() { return port_->buffers().pendingBytes(); }
 
 std::string PrinterLine::readBytes(int count) {
+  const TimePoint start = session_.clock.now();
   std::string bytes;
   while (static_cast<int>(bytes.size()) < count) {
     const std::uint64_t seen = port_->buffers().changeCount();
@@ -91,14 +99,18 @@ std::string PrinterLine::readBytes(int count) {
     }
     // Nothing will ever come from a device that went away.
     if (port_->buffers().vanished()) raiseFailure(goneWith(port_->buffers(), failure::deviceIoError));
-    waitOnLine(seen, session_.clock.now() + lineStopWait);
+    const TimePoint now = session_.clock.now();
+    const TimePoint deadline = giveUpAt(start, now + lineStopWait);
+    if (now >= deadline) raiseFailure(failure::deviceTimeout);
+    waitOnLine(seen, deadline);
   }
   return bytes;
 }
 
 void PrinterLine::drain() {
   LineBuffers& buffers = port_->buffers();
-  TimePoint stuckSince = session_.clock.now();
+  const TimePoint start = session_.clock.now();
+  TimePoint stuckSince = start;
   std::size_t unsentBefore = unsentBytes();
   while (unsentBefore > 0) {
     const std::uint64_t seen = buffers.changeCount();
@@ -109,12 +121,13 @@ void PrinterLine::drain() {
       buffers.dropQueued();
       return;
     }
-    waitOnLine(seen, stuckSince + lineStopWait);
+    waitOnLine(seen, giveUpAt(start, stuckSince + lineStopWait));
     const std::size_t unsent = unsentBytes();
     if (unsent < unsentBefore) stuckSince = session_.clock.now();
     unsentBefore = unsent;
-    if (unsent > 0 && session_.clock.now() >= stuckSince + lineStopWait) {
-      // A stop this long: what is still queued is dropped, the close goes on.
+    if (unsent > 0 && session_.clock.now() >= giveUpAt(start, stuckSince + lineStopWait)) {
+      // A stop this long, or the break key's moment: what is still queued is
+      // dropped, the close goes on.
       buffers.dropQueued();
       return;
     }

@@ -5,6 +5,9 @@
 // line; reading checks the receive-error (57) and loss (69) records; closing
 // drains what is queued and drops what a 60000 ms stop keeps back, at once
 // when a send has already failed with that time-out.
+// Once the break key has been taken the program is on its way out: every
+// wait of the line then ends within breakWait, a send with 24 (the line is
+// given up) and the close's drain by dropping what is still queued.
 
 #include <cstdint>
 #include <memory>
@@ -25,6 +28,8 @@ inline constexpr const char* printerDeviceString = "COM1:9600,N,8,1,CS60000,DS60
 // The time-outs of the device string: OP5000, and CS60000 / DS60000.
 inline constexpr Milliseconds openWait{5000};
 inline constexpr Milliseconds lineStopWait{60000};
+// How long the line may still hold the program after the break key.
+inline constexpr Milliseconds breakWait{1000};
 
 class PrinterLine final : public Channel {
  public:
@@ -65,6 +70,9 @@ class PrinterLine final : public Channel {
   void sendByte(char byte);
   // One pass of a blocking wait: the break key, then the port until deadline.
   void waitOnLine(std::uint64_t seen, TimePoint deadline);
+  // The moment a wait that began at `start` and may last `limit` must end:
+  // sooner once the break key has been taken.
+  TimePoint giveUpAt(TimePoint start, TimePoint limit) const;
 
   Session& session_;
   std::unique_ptr<SerialPort> port_;

@@ -6,6 +6,7 @@
 
 #include "console/session.hpp"
 #include "printer/printer_fixture.hpp"
+#include "console/answers/answers.hpp"
 #include "support/failure_of.hpp"
 
 namespace pagewerk {
@@ -232,6 +233,66 @@ TEST(PrinterLine, TheBreakKeyEndsALongSend) {
   }
   EXPECT_LT(f.t.clock.elapsedMs(), 1200);
   closeChannel(*f.t, {2});
+}
+
+// After the break key the program is on its way out: whatever way the line
+// is stuck, neither the close nor a last send keeps it more than a second.
+TEST(PrinterLine, AfterTheBreakKeyEveryWaitOfTheLineEndsWithinASecond) {
+  struct Stuck {
+    const char* name;
+    bool taking, clearToSend, dataSetReady;
+  };
+  for (const Stuck stuck : {Stuck{"a line that takes nothing", false, true, true},
+                            Stuck{"Clear To Send off", true, false, true},
+                            Stuck{"Data Set Ready off", true, true, false}}) {
+    SCOPED_TRACE(stuck.name);
+    PrinterFixture f;
+    f.openLine();
+    f.line.setTaking(stuck.taking && stuck.clearToSend && stuck.dataSetReady);
+    putText(*f.t, 2, std::string(300, 'a'));
+    f.line.setTaking(stuck.taking);
+    f.line.setModemLines(stuck.clearToSend, stuck.dataSetReady);
+    f.t.terminal.pressAt(2000, KeyEvent::character(3));
+    auto broken = [&] {
+      try {
+        putText(*f.t, 2, std::string(600, 'b'));
+      } catch (const Failure& ending) {
+        return ending.kind() == Failure::Kind::breakKey;
+      }
+      return false;
+    };
+    EXPECT_TRUE(broken());
+    const long long brokeAt = f.t.clock.elapsedMs();
+    EXPECT_LT(brokeAt, 2100);
+    // A last word to the printer on the way out gives up too.
+    EXPECT_EQ(failureOf([&] { putText(*f.t, 2, std::string(600, 'c')); }), failure::deviceTimeout);
+    EXPECT_LE(f.t.clock.elapsedMs() - brokeAt, 1000);
+    const long long closing = f.t.clock.elapsedMs();
+    closeChannel(*f.t, {2});
+    EXPECT_LE(f.t.clock.elapsedMs() - closing, 1000);
+    EXPECT_FALSE(f.line.isOpen());
+    EXPECT_EQ(f.t->channels.find(2), nullptr);
+  }
+}
+
+// The break taken at a question (the style menu) while the line is stuck:
+// the close that follows is as short.
+TEST(PrinterLine, ABreakAtAQuestionLeavesACloseOfAtMostASecond) {
+  PrinterFixture f;
+  f.openLine();
+  f.line.setTaking(false);
+  putText(*f.t, 2, std::string(400, 'a'));
+  f.t.terminal.press(KeyEvent::character(3));
+  try {
+    inputString(*f.t, "Choice", true);
+    FAIL() << "the break key did not end the question";
+  } catch (const Failure& ending) {
+    EXPECT_EQ(ending.kind(), Failure::Kind::breakKey);
+  }
+  const long long closing = f.t.clock.elapsedMs();
+  closeChannel(*f.t, {2});
+  EXPECT_LE(f.t.clock.elapsedMs() - closing, 1000);
+  EXPECT_FALSE(f.line.isOpen());
 }
 
 }  // namespace
