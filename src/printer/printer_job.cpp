@@ -8,6 +8,8 @@
 #include "console/session.hpp"
 #include "printer/line/printer_commands.hpp"
 #include "printer/line/printer_line.hpp"
+#include "printer/line/printer_messages.hpp"
+#include "printer/operation_reporter.hpp"
 #include "printer/printer_job_abort.hpp"
 
 namespace pagewerk {
@@ -53,6 +55,7 @@ void finishJob(Session& session, OperationReporter& reporter, const BodyProgress
   // drains still ends it on the printer.
   if (PrinterLine* line = openPrinterLine(session)) line->drain();
   job.ended();
+  watchMessagesAfterJob(session, reporter);
   closeChannel(session, {printerChannel, jobInputChannel});
   reporter.jobSent({bodyBytes, bodyBytes});
 }

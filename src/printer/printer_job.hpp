@@ -46,8 +46,9 @@ class BodyProgress {
 };
 
 // Sets the printer's serial channel back (option value 3), ends the job,
-// waits until all of it has left (the job is over then), and closes the
-// printer line and then the input file on channel 1.
+// waits until all of it has left (the job is over then), hands on what the
+// printer says about it until the line is quiet, and closes the printer line
+// and then the input file on channel 1.
 void finishJob(Session& session, OperationReporter& reporter, const BodyProgress& body, JobOnPrinter& job);
 
 }  // namespace pagewerk

@@ -78,7 +78,7 @@ TEST(PrintTextFile, TheWholeByteStreamOnTheLine) {
 // The printer gets the start commands while the user still picks a style,
 // and the status request only once the sending screen has stood for its
 // pauses (2 s, then 3 s, in timer ticks: 4998 ms); the job ends with
-// another 2 s.
+// the look at the printer's answers and another 2 s.
 TEST(PrintTextFile, SetUpInItsOrderWithItsPauses) {
   PrinterFixture f;
   f.t.drive.write("job.txt", "only line\r\n");
@@ -93,8 +93,9 @@ TEST(PrintTextFile, SetUpInItsOrderWithItsPauses) {
   EXPECT_EQ(seen[0], commands);
   EXPECT_EQ(seen[1], commands) << "the status request came before the pauses were over";
   EXPECT_EQ(f.line.sent().substr(0, commands.size() + 1), commands + "\x14");
-  // 1000 ms until the answer, then pauses of 36, 55 and 36 ticks of 54.9 ms.
-  EXPECT_NEAR(f.t.clock.elapsedMs(), 1000 + 127 * 54.925, 2);
+  // 1000 ms until the answer, then pauses of 36, 55 and 36 ticks of 54.9 ms,
+  // and the look after the job until the line has been quiet for 500 ms.
+  EXPECT_NEAR(f.t.clock.elapsedMs(), 1000 + 127 * 54.925 + 500, 2);
 }
 
 TEST(PrintTextFile, DeclinedConnectionSendsNothingAndClosesTheFile) {

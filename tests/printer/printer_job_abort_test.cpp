@@ -110,8 +110,9 @@ TEST(PrinterJobAbort, NothingIsSentForAJobThatSentNothing) {
   EXPECT_EQ(f.line.sent(), "");
 }
 
-// A line that never moves again: the ending bytes are given up after
-// abandonWait, and the close that follows does not wait out another stop.
+// A line that never moves again: after the break key the ending bytes are
+// given up after breakWait (every wait of the line is that short once the
+// break is taken), and the close that follows does not wait out another stop.
 TEST(PrinterJobAbort, ALineThatStandsStillHoldsTheWayOutForAbandonWaitOnly) {
   PrinterFixture f;
   f.t.drive.write("job.txt", testing::numberedFile(200));
@@ -119,9 +120,9 @@ TEST(PrinterJobAbort, ALineThatStandsStillHoldsTheWayOutForAbandonWaitOnly) {
   f.line.at(4900, [](testing::MemoryLine& line) { line.setTaking(false); });
   breakAt(f, 6000);
   EXPECT_EQ(testing::endingOf([&] { printTextFile(*f.t, "JOB.TXT"); }), Failure::Kind::breakKey);
-  EXPECT_NEAR(static_cast<double>(f.t.clock.elapsedMs()), 6000.0 + abandonWait.count(), 60);
+  EXPECT_NEAR(static_cast<double>(f.t.clock.elapsedMs()), 6000.0 + breakWait.count(), 60);
   dropAllChannels(*f.t);
-  EXPECT_NEAR(static_cast<double>(f.t.clock.elapsedMs()), 6000.0 + abandonWait.count(), 60);
+  EXPECT_NEAR(static_cast<double>(f.t.clock.elapsedMs()), 6000.0 + breakWait.count(), 60);
   f.line.setTaking(true);
   EXPECT_EQ(f.line.sent(), textCommands);
   EXPECT_EQ(f.line.queued(), 0u);

@@ -84,7 +84,8 @@ TEST(SendPostScriptFile, PausesBeforeTheStatusRequestAndNoneAfterTheJob) {
   f.line.receiveAt(4000, "%%[ status: idle ]%%\r\n");
   sendFile(f, "%!PS\n");
   EXPECT_EQ(atStatusTime, std::string("\x04\x04") + startCommand + "\x04");
-  EXPECT_NEAR(f.t.clock.elapsedMs(), 91 * 54.925, 2);
+  // The pauses, then only the look after the job (a quiet line: 500 ms).
+  EXPECT_NEAR(f.t.clock.elapsedMs(), 91 * 54.925 + 500, 2);
   // The chunk's look at the printer found the answer.
   EXPECT_EQ(f.t.terminal.row(23), "%%[ status: idle ]%%");
 }

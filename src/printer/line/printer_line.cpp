@@ -139,7 +139,8 @@ void PrinterLine::abandonQueued(std::string_view lastBytes) noexcept {
   try {
     LineBuffers& buffers = port_->buffers();
     buffers.dropQueued();
-    TimePoint stillSince = session_.clock.now();
+    const TimePoint start = session_.clock.now();
+    TimePoint stillSince = start;
     std::size_t unsentBefore = unsentBytes();
     std::size_t next = 0;
     for (;;) {
@@ -154,7 +155,7 @@ void PrinterLine::abandonQueued(std::string_view lastBytes) noexcept {
       if (next == lastBytes.size() && unsent == 0) return;
       if (unsent < unsentBefore) stillSince = session_.clock.now();
       unsentBefore = unsent;
-      const TimePoint deadline = stillSince + abandonWait;
+      const TimePoint deadline = giveUpAt(start, stillSince + abandonWait);
       if (session_.clock.now() >= deadline) break;
       port_->waitForChange(seen, deadline);
     }

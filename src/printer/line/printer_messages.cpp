@@ -1,5 +1,6 @@
 #include "printer/line/printer_messages.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "console/files/channels.hpp"
@@ -32,6 +33,28 @@ void showPrinterMessage(Session& session, std::string_view message) {
 void showPrinterMessages(Session& session) {
   MessageWindow window(session);
   watchPrinterMessages(session, window);
+}
+
+void watchMessagesAfterJob(Session& session, MessageReceiver& receiver) {
+  auto* line = dynamic_cast<PrinterLine*>(session.channels.find(printerChannel));
+  const TimePoint started = session.clock.now();
+  TimePoint quietSince = started;
+  bool allSent = false;
+  for (;;) {
+    session.keyboard.pollForBreak();
+    if (!atEnd(session, printerChannel)) {
+      watchPrinterMessages(session, receiver);
+      quietSince = session.clock.now();
+    }
+    const TimePoint now = session.clock.now();
+    // Until the job's last byte has left, the printer cannot have answered it.
+    if (!allSent && (!line || line->unsentBytes() == 0)) {
+      allSent = true;
+      quietSince = std::max(quietSince, now);
+    }
+    if (now - started >= afterJobLimit || (allSent && now - quietSince >= afterJobQuiet)) return;
+    session.clock.sleepUntil(std::min(now + monitorPollInterval, started + afterJobLimit));
+  }
 }
 
 void watchPrinterMessages(Session& session, MessageReceiver& receiver) {

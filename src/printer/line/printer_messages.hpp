@@ -40,6 +40,17 @@ class MessageReceiver {
 // taken has been handed on.
 void watchPrinterMessages(Session& session, MessageReceiver& receiver);
 
+// After the last byte of a job the printer's answers to it are still on
+// their way (over a network they come after a round trip or two): the look
+// after the job goes on until the line has been quiet this long since the
+// last byte left and the last answer came, and at most this long in all.
+inline constexpr Milliseconds afterJobQuiet{500};
+inline constexpr Milliseconds afterJobLimit{2000};
+
+// The last look of a job: watchPrinterMessages until the line has been
+// quiet (afterJobQuiet), at most afterJobLimit. Precondition as above.
+void watchMessagesAfterJob(Session& session, MessageReceiver& receiver);
+
 // One message at the foot of the message window, older ones scrolled up.
 void showPrinterMessage(Session& session, std::string_view message);
 

@@ -147,3 +147,61 @@ TEST(ShowPrinterMessages, LostRepliesEndTheCallWith69) {
 
 }  // namespace
 }  // namespace pagewerk
+
+namespace pagewerk {
+namespace {
+
+// The look after a job: what the printer says about it once its last byte
+// has left is shown until the line has been quiet for half a second, and the
+// look ends after two seconds however much it still says.
+struct AfterJobCase {
+  const char* name;
+  bool lineHeldFor1s;  // the job's last bytes leave only after a second
+  std::vector<Chunk> received;
+  std::vector<std::string> shown;
+  long long returnsAtMs;
+};
+
+TEST(PrinterMessages, AfterTheJobTheLookGoesOnUntilTheLineIsQuiet) {
+  const std::string idle = "%%[ status: idle ]%%\r\n";
+  const std::string busy = "%%[ status: busy ]%%\r\n";
+  const AfterJobCase cases[] = {
+      {"an answer 400 ms after the last byte", false, {{400, idle}}, {"%%[ status: idle ]%%"}, 900},
+      {"two answers, each within the quiet time of the last",
+       false,
+       {{300, busy}, {700, idle}},
+       {"%%[ status: busy ]%%", "%%[ status: idle ]%%"},
+       1200},
+      {"an answer after the quiet time is left for later", false, {{600, idle}}, {}, 500},
+      {"quiet counts from the moment the last byte left", true, {{1400, idle}}, {"%%[ status: idle ]%%"}, 1900},
+      {"a printer that never stops talking: two seconds at most",
+       false,
+       {{300, busy}, {600, busy}, {900, busy}, {1200, busy}, {1500, busy}, {1800, busy}, {2100, idle}},
+       {"%%[ status: busy ]%%", "%%[ status: busy ]%%", "%%[ status: busy ]%%", "%%[ status: busy ]%%",
+        "%%[ status: busy ]%%", "%%[ status: busy ]%%"},
+       2000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrinterFixture f;
+    f.openLine();
+    if (c.lineHeldFor1s) {
+      f.line.setTaking(false);
+      putText(*f.t, 2, "the job's last bytes");
+      f.line.at(1000, [](testing::MemoryLine& line) { line.setTaking(true); });
+    }
+    for (const auto& chunk : c.received) f.line.receiveAt(chunk.atMs, chunk.bytes);
+    struct Window final : MessageReceiver {
+      Session& session;
+      explicit Window(Session& s) : session(s) {}
+      void messageReceived(std::string_view message) override { showPrinterMessage(session, message); }
+    } window(*f.t);
+    watchMessagesAfterJob(*f.t, window);
+    EXPECT_EQ(messageRows(f.t.terminal), c.shown);
+    EXPECT_NEAR(f.t.clock.elapsedMs(), c.returnsAtMs, 15);
+    closeChannel(*f.t, {2});
+  }
+}
+
+}  // namespace
+}  // namespace pagewerk
