@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "console/settings.hpp"
+#include "shell/commands/command_help.hpp"
 
 namespace pagewerk {
 
@@ -28,17 +29,18 @@ std::string usage() {
   const Settings defaults;
   return std::string(
     "Usage: pagewerk [--help | --version]\n"
+    "       pagewerk COMMAND [OPTION...] [FILE...]\n"
     "\n"
     "Converts plain text files to PostScript files, prints them on a PostScript\n"
     "printer on the first serial port, sends PostScript files to it and resets\n"
     "it, from a menu on a 25x80 text screen. With standard input or output\n"
     "redirected it reads its keys from standard input and writes the screen's\n"
     "text to standard output.\n"
-    "\n"
-    "Settings, from the environment:\n"
+    "\n") + commandList() + "\n" +
+    "Settings, from the environment (a command's options override them):\n" +
     "  PAGEWERK_COM1      the printer's serial port: a host device, rfc2217://HOST:PORT\n"
     "                     (a serial device server) or socket://HOST:PORT (a raw TCP\n"
-    "                     port) (default ") + defaults.com1Device + ")\n" +
+    "                     port) (default " + defaults.com1Device + ")\n" +
     "  PAGEWERK_PASSWORD  the printer's job-server password, 1 to 9 digits (default " +
     defaults.exitServerPassword + ")\n" +
     "  PAGEWERK_TEXT_ENCODING\n"
@@ -70,12 +72,12 @@ std::string usage() {
 std::optional<CommandLineAnswer> answerCommandLine(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return std::nullopt;
   for (const std::string& argument : arguments) {
-    if (argument != "--help" && argument != "--version") {
+    if (argument != "--help" && argument != "-h" && argument != "--version") {
       return CommandLineAnswer{usageRefused, "",
-                               "pagewerk: unknown argument '" + argument + "'; see pagewerk --help\n"};
+                               "pagewerk: unknown command or argument '" + argument + "'; see pagewerk --help\n"};
     }
   }
-  if (arguments.front() == "--help") return CommandLineAnswer{0, usage(), ""};
+  if (arguments.front() != "--version") return CommandLineAnswer{0, usage(), ""};
   return CommandLineAnswer{0, std::string("pagewerk ") + version + "\n", ""};
 }
 

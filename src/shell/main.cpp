@@ -1,5 +1,6 @@
 // pagewerk: prints plain text on a serial PostScript printer, or writes the
-// same PostScript to a file, from a menu on a 25x80 text screen.
+// same PostScript to a file, from a menu on a 25x80 text screen, or as one
+// command from the shell.
 
 #include <cstdio>
 #include <filesystem>
@@ -15,11 +16,15 @@
 #include "printer/line/printer_line_opener.hpp"
 #include "printer/ports/serial_port_choice.hpp"
 #include "shell/command_line.hpp"
+#include "shell/commands/run_command.hpp"
 #include "shell/program.hpp"
 
 int main(int argc, char** argv) {
   using namespace pagewerk;
-  if (const auto answer = answerCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc))) {
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // With a command word: that one operation on host files, and its status.
+  if (namesCommand(arguments)) return runCommand(arguments);
+  if (const auto answer = answerCommandLine(arguments)) {
     std::fputs(answer->output.c_str(), stdout);
     std::fputs(answer->errors.c_str(), stderr);
     return answer->exitStatus;

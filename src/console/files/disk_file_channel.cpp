@@ -17,6 +17,12 @@ DiskFileChannel::DiskFileChannel(int descriptor, ChannelMode mode, std::string f
   if (mode_ == ChannelMode::output) pending_.resize(hostBufferSize);
 }
 
+DiskFileChannel::DiskFileChannel(int descriptor, ChannelMode mode, std::string fullPath, HandedDescriptor handed)
+    : DiskFileChannel(descriptor, mode, std::move(fullPath)) {
+  replacePending_ = false;
+  wait_ = handed.wait;
+}
+
 // Only a channel dropped on the way out gets here with its file open (the
 // descriptor closes itself); what could be written was tried by close() first.
 DiskFileChannel::~DiskFileChannel() = default;
@@ -145,6 +151,7 @@ void DiskFileChannel::close() {
 
 std::size_t DiskFileChannel::readSome(char* into, std::size_t capacity) {
   for (;;) {
+    if (wait_) wait_->untilReady(descriptor_.get(), false);
     const ssize_t got = ::read(descriptor_.get(), into, capacity);
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno != EINTR) raiseHostError(errno, HostAccess::read);
@@ -165,6 +172,7 @@ void DiskFileChannel::writeBuffered() {
   if (replacePending_) discardOldContents();
   std::size_t written = 0;
   while (written < pendingSize_) {
+    if (wait_) waitToWrite(written);
     const ssize_t done = ::write(descriptor_.get(), pending_.data() + written, pendingSize_ - written);
     if (done >= 0) {
       written += static_cast<std::size_t>(done);
@@ -185,6 +193,18 @@ void DiskFileChannel::writeBuffered() {
     raiseFailure(number);
   }
   pendingSize_ = 0;
+}
+
+// An ending raised while waiting keeps the bytes not yet written, as a
+// failed write does, for the close on the way out to try again.
+void DiskFileChannel::waitToWrite(std::size_t written) {
+  try {
+    wait_->untilReady(descriptor_.get(), true);
+  } catch (...) {
+    std::memmove(pending_.data(), pending_.data() + written, pendingSize_ - written);
+    pendingSize_ -= written;
+    throw;
+  }
 }
 
 void DiskFileChannel::releaseFile() {

@@ -19,6 +19,24 @@
 
 namespace pagewerk {
 
+// A descriptor that another process may be at the far end of (a pipe, a
+// terminal): a read or write there can wait for as long as that process
+// likes, and the wait is the caller's to bound (a terminating signal, say).
+class DescriptorWait {
+ public:
+  virtual ~DescriptorWait() = default;
+  // Returns once the descriptor can be read (or written) without waiting,
+  // or raises the ending that stops the wait.
+  virtual void untilReady(int descriptor, bool forWriting) = 0;
+};
+
+// A descriptor the channel was handed rather than opened (a command's
+// standard input or output): its old contents are not the channel's to
+// replace, and its waits go through wait, when given.
+struct HandedDescriptor {
+  DescriptorWait* wait = nullptr;
+};
+
 class DiskFileChannel final : public Channel, private ByteSource {
  public:
   static constexpr std::size_t bufferUnit = 512;
@@ -28,6 +46,8 @@ class DiskFileChannel final : public Channel, private ByteSource {
   // Takes the descriptor of a file opened for the mode (without truncation
   // for output: the old contents go at the first written unit).
   DiskFileChannel(int descriptor, ChannelMode mode, std::string fullPath);
+  // The channel still closes the descriptor.
+  DiskFileChannel(int descriptor, ChannelMode mode, std::string fullPath, HandedDescriptor handed);
   ~DiskFileChannel() override;
   DiskFileChannel(const DiskFileChannel&) = delete;
   DiskFileChannel& operator=(const DiskFileChannel&) = delete;
@@ -61,6 +81,7 @@ class DiskFileChannel final : public Channel, private ByteSource {
   void writeBufferedWhenDue();
   void readableMode() const;
   void discardOldContents();
+  void waitToWrite(std::size_t written);
   void releaseFile();
 
   FileDescriptor descriptor_;
@@ -72,6 +93,7 @@ class DiskFileChannel final : public Channel, private ByteSource {
   std::size_t pendingSize_ = 0;
   bool replacePending_ = true;        // output mode
   bool moreData_ = true;              // binary mode
+  DescriptorWait* wait_ = nullptr;
 };
 
 }  // namespace pagewerk
