@@ -1,6 +1,6 @@
 // The real binary's command line: --help and --version answer on standard
-// output and end, anything else is refused with exit status 2; none of them
-// starts the menu or waits for a key.
+// output and end, anything that is not a command word is refused with exit
+// status 2; none of them starts the menu or waits for a key.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -38,6 +38,7 @@ Answered runWith(const std::string& arguments, const std::string& environment = 
 TEST(CommandLine, HelpShowsTheUsageAndTheSettings) {
   // A setting the menu would refuse does not stand in the way of the help.
   const Answered run = runWith("--help", "PAGEWERK_PASSWORD=x");
+  EXPECT_EQ(runWith("-h").output, run.output);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.errors, "");
   EXPECT_TRUE(run.output.starts_with("Usage: pagewerk [--help | --version]\n")) << run.output;
@@ -58,12 +59,12 @@ TEST(CommandLine, VersionShowsTheVersion) {
 }
 
 TEST(CommandLine, AnyOtherArgumentIsRefusedWithStatusTwo) {
-  for (const char* arguments : {"--bogus", "-h", "REPORT.TXT", "--help extra", "''"}) {
+  for (const char* arguments : {"--bogus", "REPORT.TXT", "--help extra", "''", "Convert"}) {
     SCOPED_TRACE(arguments);
     const Answered run = runWith(arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.output, "");
-    EXPECT_TRUE(run.errors.starts_with("pagewerk: unknown argument '")) << run.errors;
+    EXPECT_TRUE(run.errors.starts_with("pagewerk: unknown command or argument '")) << run.errors;
     EXPECT_TRUE(run.errors.ends_with("'; see pagewerk --help\n")) << run.errors;
     EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line";
   }
