@@ -31,7 +31,7 @@ constexpr Milliseconds progressInterval{200};
 std::string connectionFailure(const Session& session, std::int16_t number) {
   const std::string& port = session.settings.com1Device;
   if (number == failure::deviceTimeout) {
-    return trapMessage(number) + ": no printer answered on " + port + " (Data Set Ready stayed off for 5 seconds)";
+    return trapMessage(number) + ": no printer answered on " + port;
   }
   return port + ": " + fatalMessage(number);
 }
