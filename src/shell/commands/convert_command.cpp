@@ -136,7 +136,7 @@ int runConvert(CommandSession& command, const CommandRequest& request, FailureCo
       context.subject = input.name;
       installInput(session, input, ChannelMode::input, command.streamWait);
       ChannelLineSource source(session, inputChannel);
-      writePageStream(request.style, source, sink, session.settings.textEncoding);
+      writePageStream(request.style, source, sink, session.settings.textEncoding, session.settings.longLines);
       closeChannel(session, {inputChannel});
     }
     context.subject = output.name;

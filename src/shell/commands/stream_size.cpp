@@ -51,7 +51,7 @@ std::optional<std::uint64_t> printedStreamSize(Session& session, const CommandIn
   CountingSink count;
   try {
     ChannelLineSource source(session, channel);
-    writePageStream(style, source, count, session.settings.textEncoding);
+    writePageStream(style, source, count, session.settings.textEncoding, session.settings.longLines);
   } catch (...) {
     closeChannel(session, {channel});
     throw;
