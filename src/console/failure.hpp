@@ -32,7 +32,8 @@ class Failure : public std::exception {
     failure,     // a numbered failure of a console or channel operation
     breakKey,    // Ctrl-C while an answer was read, or during a long wait
     endOfInput,  // scripted standard input ran out
-    signal,      // SIGINT, SIGTERM or SIGHUP arrived
+    signal,      // a terminating signal arrived (SIGINT, SIGTERM, SIGHUP and every
+                 // other that ends a process without a core: signal_watch.hpp)
   };
 
   Failure(Kind kind, std::int16_t number, RaisedAt where)

@@ -32,7 +32,8 @@ class TextReader {
   explicit TextReader(ByteSource& source) : source_(source), buffer_(bufferSize) {}
 
   // No further byte can be delivered: the file is exhausted or the next byte is 26.
-  // Asked before every line, so the common answer costs two comparisons here.
+  // Asked before every run of lines a reader takes, so the common answer
+  // costs two comparisons here.
   bool atEnd() {
     if (position_ < filled_ && buffer_[position_] != endOfFileMark) return false;
     return peek() == endOfInput;

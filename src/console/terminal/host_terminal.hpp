@@ -11,8 +11,9 @@
 namespace pagewerk {
 
 // Chooses the implementation from isatty(0) and isatty(1), takes over the
-// terminal, and installs the handlers for SIGINT, SIGTERM, SIGHUP and the
-// crash signals. The terminal is restored when the object is destroyed.
+// terminal, and installs the handlers for every terminating signal (SIGINT,
+// SIGTERM, SIGHUP and the others of signal_watch.hpp) and the crash signals.
+// The terminal is restored when the object is destroyed.
 std::unique_ptr<Terminal> openHostTerminal();
 
 }  // namespace pagewerk

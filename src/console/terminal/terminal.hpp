@@ -31,8 +31,9 @@ class Terminal {
   // is not a terminal; nothing otherwise.
   virtual ScreenListener* transcript() { return nullptr; }
 
-  // A terminating signal (SIGINT, SIGTERM, SIGHUP) has arrived: the program
-  // should end through its normal way out at the next chance.
+  // A terminating signal (SIGINT, SIGTERM, SIGHUP or any other that ends a
+  // process without a core, listed in signal_watch.hpp) has arrived: the
+  // program should end through its normal way out at the next chance.
   virtual bool terminationRequested() const { return false; }
 };
 

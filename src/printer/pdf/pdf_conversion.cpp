@@ -233,10 +233,11 @@ std::unique_ptr<ConvertedPdf> convertPdf(Session& session, std::string_view firs
     return nullptr;
   }
 
-  // Declared after the directory, so that the converter is dead before its
-  // files go, also when the break key leaves from the middle of the wait.
   GrowingFile output(postScript);
   const Converter converter = converterFor(level);
+  // Declared after the directory, so that the converter is killed and reaped
+  // (its destructor) before its files go, also when the break key leaves
+  // from the middle of the wait.
   ChildStart started = ChildProcess::start(converter.program, converter.arguments(pdf, postScript));
   if (!started.child) {
     reporter.notConverted(started.error == ENOENT
