@@ -22,6 +22,7 @@ class ChannelLineSource final : public LineSource {
   bool atEnd() override;
   std::size_t readLines(std::span<std::string_view> lines, std::string& room) override;
   bool textBeyondAscii() override;
+  bool lineGoesOn() override;
 
  private:
   Session& session_;

@@ -11,7 +11,18 @@ constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
 }  // namespace
 
 std::size_t DecodingLineSource::readLines(std::span<std::string_view> lines, std::string& room) {
-  const std::size_t count = raw_.readLines(lines, room);
+  std::size_t count = raw_.readLines(lines, room);
+  if (raw_.lineGoesOn()) {
+    // The decoder takes a line whole, since a character's bytes may fall
+    // across two parts: the parts are joined here, so only decoded text
+    // holds a long line whole.
+    joined_.assign(lines[0]);
+    do {
+      count = raw_.readLines(lines, room);
+      joined_.append(lines[0]);
+    } while (raw_.lineGoesOn());
+    lines[0] = joined_;
+  }
   if (firstLine_ && encoding_ == TextEncoding::utf8 && lines[0].starts_with(utf8ByteOrderMark)) {
     lines[0].remove_prefix(utf8ByteOrderMark.size());
   }

@@ -27,6 +27,7 @@ class DecodingLineSource final : public LineSource {
   TextEncoding encoding_;
   TextDecoder decoder_;
   std::string decoded_;
+  std::string joined_;  // a long line's parts
   bool firstLine_ = true;
 };
 

@@ -26,6 +26,11 @@ class LineSource {
   // Whether the text still to be read holds a byte past 127: asked once,
   // before the first line. A source that cannot tell says yes.
   virtual bool textBeyondAscii() { return true; }
+  // The last run is a single line that is only the first part of a line,
+  // and the next run starts with the rest of it: a long line comes in
+  // parts, so that the source holds no more than a part of it at a time.
+  // A part is always alone in its run.
+  virtual bool lineGoesOn() { return false; }
 };
 
 // Room that a sink lends in its own buffer: the stream writes its lines'

@@ -125,18 +125,21 @@ class PageStream {
     std::uint64_t slotsLeft = slotsLeft_;
     std::uint32_t owed = owed_;
     const std::size_t width = width_;
+    bool goesOn = goesOn_;
+    OpenSlot open = open_;
     StreamStep next = StreamStep::columnEnd;
     for (;;) {
       if (from == end && owed == 0) {
         if (line == lastLine) {
           if (!readLines(cursor)) {
+            output_.closeSlot(cursor, open);
             next = StreamStep::streamEnd;
             break;
           }
           line = lines_.data();
           lastLine = line + lineCount_;
         }
-        if (line->empty()) {
+        if (line->empty() && !open.open) {
           // A run of empty lines (blank pages, spacing) is one text line over
           // and over: written in one go, up to the column's end.
           std::size_t run = 1;
@@ -150,10 +153,14 @@ class PageStream {
         from = line->data();
         end = from + line->size();
         ++line;
+        // Only the last line of a run may be a part of a longer one.
+        goesOn = line == lastLine && partOfLine_;
       }
-      const WrappedSlot slot = output_.textLine(cursor, from, end, width, owed);
+      const WrappedSlot slot = output_.textLine(cursor, from, end, width, owed, goesOn, open);
       from = slot.rest;
       owed = slot.owed;
+      // A slot left open goes on with the next part: it is no slot yet.
+      if (open.open) continue;
       if (from != end && *from == formFeed && owed == 0) {
         // Cut at the form feed: what follows it fills the next slot.
         ++from;
@@ -166,6 +173,8 @@ class PageStream {
     nextLine_ = static_cast<std::size_t>(line - lines_.data());
     slotsLeft_ = slotsLeft;
     owed_ = owed;
+    goesOn_ = goesOn;
+    open_ = open;
     return next;
   }
 
@@ -207,6 +216,7 @@ class PageStream {
   bool readLines(typename Output::Cursor& cursor) {
     if (sourceAtEnd(cursor)) return false;
     lineCount_ = input_.readLines(lines_, readRoom_);
+    partOfLine_ = input_.lineGoesOn();
     nextLine_ = 0;
     return true;
   }
@@ -233,6 +243,12 @@ class PageStream {
   const std::array<std::size_t, 2> widths_;
   std::size_t width_ = unwrapped;
   std::uint32_t owed_ = 0;
+  // The last line read is a part of a long line, which the next read goes
+  // on with (partOfLine_); the current piece is such a part (goesOn_); the
+  // text line of a slot that goes on into the next part (open_).
+  bool partOfLine_ = false;
+  bool goesOn_ = false;
+  OpenSlot open_;
 };
 
 }  // namespace

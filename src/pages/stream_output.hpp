@@ -27,6 +27,32 @@ inline constexpr std::string_view showlineText = ") showline ";
 // for stays small whatever the length of the line.
 inline constexpr std::size_t preparedChunk = 4096;
 
+// A text line whose piece runs on into the next part of a long line (see
+// LineSource::lineGoesOn): it stays open, without its closing bytes, and the
+// next part is prepared on into it, so that a line of any length is written
+// as it would be whole. characters counts what the open line shows so far,
+// against the column's width.
+struct OpenSlot {
+  bool open = false;
+  std::size_t characters = 0;
+};
+
+// The characters that prepared bytes show: an escape and its byte are one.
+inline std::size_t shownCharacters(const char* from, const char* end) {
+  std::size_t characters = 0;
+  for (; from < end; ++characters) from += *from == '\\' ? 2 : 1;
+  return characters;
+}
+
+// Whether the slot just prepared stays open for the next part: when it took
+// its piece up to the end of a part that goes on, and was not cut inside a
+// tab. A slot that is full stays open too: the line as a whole would go on
+// after it, and a form feed that comes next is its cut, not a slot of its
+// own; the next part then finds no room left and closes it.
+inline bool staysOpen(const WrappedSlot& slot, const char* end, bool goesOn) {
+  return goesOn && slot.rest == end && slot.owed == 0;
+}
+
 // Where the next byte goes and where the room ends. The stream keeps it in
 // a local while it writes a run of text lines: bytes stored through a char
 // pointer might be any member of an object, which would then be read again
@@ -68,25 +94,50 @@ class LentRoomOutput {
 
   // "(", the prepared piece at from (up to a form feed or end, and at most
   // width characters after the owed blanks), ") showline " and the line
-  // end; returns where the line goes on.
-  WrappedSlot textLine(Cursor& cursor, const char* from, const char* end, std::size_t width, std::uint32_t owed) {
+  // end; returns where the line goes on. With goesOn, end is that of a part
+  // of the line: a slot that takes it all and has room left stays open
+  // (the "(" of an open one is already written, and so are its characters).
+  WrappedSlot textLine(Cursor& cursor, const char* from, const char* end, std::size_t width, std::uint32_t owed,
+                       bool goesOn, OpenSlot& open) {
     char* out;
     WrappedSlot slot{};
+    const std::size_t left = width == unwrapped ? unwrapped : width - open.characters;
     // A slot without a width takes the line whole, chunk by chunk, unless
     // it starts with blanks owed by a narrower column before it.
-    if (width == unwrapped && owed == 0) {
-      out = preparedPiece(cursor, from, end);
+    if (left == unwrapped && owed == 0) {
+      out = preparedPiece(cursor, from, end, !open.open);
       slot.rest = from;
+      if (goesOn && slot.rest == end) {
+        open = {true, 0};
+        cursor.next = out;
+        return slot;
+      }
     } else {
-      out = reserve(cursor, 1 + slotRoom(static_cast<std::size_t>(end - from), width) + closingRoom);
-      *out++ = '(';
-      slot = prepareSlot(from, end, out, width, owed);
+      out = reserve(cursor, 1 + slotRoom(static_cast<std::size_t>(end - from), left) + closingRoom);
+      if (!open.open) *out++ = '(';
+      char* const start = out;
+      slot = prepareSlot(from, end, out, left, owed);
       out = slot.end;
+      if (staysOpen(slot, end, goesOn)) {
+        open = {true, open.characters + shownCharacters(start, out)};
+        cursor.next = out;
+        return slot;
+      }
     }
+    open = {};
     // One move of a constant size for the fixed bytes; the room holds it.
     std::memcpy(out, cursor.closing.data(), closingRoom);
     cursor.next = out + cursor.closingSize;
     return slot;
+  }
+
+  // Closes a text line left open for a part that did not come.
+  void closeSlot(Cursor& cursor, OpenSlot& open) {
+    if (!open.open) return;
+    open = {};
+    char* const out = reserve(cursor, closingRoom);
+    std::memcpy(out, cursor.closing.data(), closingRoom);
+    cursor.next = out + cursor.closingSize;
   }
 
   // count text lines of empty pieces, each one move of sixteen bytes.
@@ -107,11 +158,12 @@ class LentRoomOutput {
  private:
   static constexpr std::size_t closingRoom = std::tuple_size_v<decltype(RoomCursor::closing)>;
 
-  // "(" and the prepared piece, chunk by chunk; from is left where the
-  // piece stopped, and the result is where the closing bytes go.
-  char* preparedPiece(Cursor& cursor, const char*& from, const char* end) {
+  // "(" (when opening is set) and the prepared piece, chunk by chunk; from
+  // is left where the piece stopped, and the result is where the closing
+  // bytes go.
+  char* preparedPiece(Cursor& cursor, const char*& from, const char* end, bool opening) {
     char* out = reserve(cursor, 1 + roomFor(from, end));
-    *out++ = '(';
+    if (opening) *out++ = '(';
     if (static_cast<std::size_t>(end - from) <= preparedChunk) {
       // Nearly every line: the piece in one chunk.
       const PreparedPiece piece = preparePiece(from, end, out);
@@ -162,26 +214,38 @@ class LineByLineOutput {
 
   void line(std::initializer_list<std::string_view> items) { sink_.line(items); }
 
-  WrappedSlot textLine(Cursor&, const char* from, const char* end, std::size_t width, std::uint32_t owed) {
-    if (width != unwrapped || owed != 0) {
-      const std::size_t room = slotRoom(static_cast<std::size_t>(end - from), width);
+  // As the other output's, with the text line of an open slot gathered in
+  // piece_ until it closes: the sink takes whole lines.
+  WrappedSlot textLine(Cursor&, const char* from, const char* end, std::size_t width, std::uint32_t owed,
+                       bool goesOn, OpenSlot& open) {
+    const std::size_t base = open.open ? openSize_ : 0;
+    const std::size_t left = width == unwrapped ? unwrapped : width - open.characters;
+    WrappedSlot slot{};
+    std::size_t size = base;
+    if (left != unwrapped || owed != 0) {
+      const std::size_t room = base + slotRoom(static_cast<std::size_t>(end - from), left);
       if (piece_.size() < room) piece_.resize(room);
-      const WrappedSlot slot = prepareSlot(from, end, piece_.data(), width, owed);
-      written(std::string_view(piece_.data(), static_cast<std::size_t>(slot.end - piece_.data())));
+      slot = prepareSlot(from, end, piece_.data() + base, left, owed);
+      size = static_cast<std::size_t>(slot.end - piece_.data());
+    } else {
+      size = preparedPiece(from, end, base);
+      slot = {from, nullptr, 0};
+    }
+    if (staysOpen(slot, end, goesOn)) {
+      const std::size_t shown = left == unwrapped ? 0 : shownCharacters(piece_.data() + base, piece_.data() + size);
+      open = {true, open.characters + shown};
+      openSize_ = size;
       return slot;
     }
-    std::size_t size = 0;
-    for (;;) {
-      const char* const chunkEnd = from + std::min<std::size_t>(static_cast<std::size_t>(end - from), preparedChunk);
-      const std::size_t room = size + preparedRoom(static_cast<std::size_t>(chunkEnd - from));
-      if (piece_.size() < room) piece_.resize(room);
-      const PreparedPiece piece = preparePiece(from, chunkEnd, piece_.data() + size);
-      size = static_cast<std::size_t>(piece.end - piece_.data());
-      from = piece.rest;
-      if (from != chunkEnd || from == end) break;
-    }
+    open = {};
     written(std::string_view(piece_.data(), size));
-    return {from, nullptr, 0};
+    return slot;
+  }
+
+  void closeSlot(Cursor&, OpenSlot& open) {
+    if (!open.open) return;
+    open = {};
+    written(std::string_view(piece_.data(), openSize_));
   }
 
   void emptyTextLines(Cursor&, std::size_t count) {
@@ -192,6 +256,20 @@ class LineByLineOutput {
   void settle(Cursor&) {}
 
  private:
+  // The piece at from, prepared chunk by chunk into piece_ after its first
+  // size bytes; from is left where it stopped. Returns the new size.
+  std::size_t preparedPiece(const char*& from, const char* end, std::size_t size) {
+    for (;;) {
+      const char* const chunkEnd = from + std::min<std::size_t>(static_cast<std::size_t>(end - from), preparedChunk);
+      const std::size_t room = size + preparedRoom(static_cast<std::size_t>(chunkEnd - from));
+      if (piece_.size() < room) piece_.resize(room);
+      const PreparedPiece piece = preparePiece(from, chunkEnd, piece_.data() + size);
+      size = static_cast<std::size_t>(piece.end - piece_.data());
+      from = piece.rest;
+      if (from != chunkEnd || from == end) return size;
+    }
+  }
+
   void written(std::string_view piece) {
     sink_.line({"(", piece, showlineText});
     sink_.textLineWritten(piece);
@@ -200,6 +278,7 @@ class LineByLineOutput {
   LineSink& sink_;
   // Reused from line to line; it only grows.
   std::string piece_;
+  std::size_t openSize_ = 0;  // the bytes of an open slot's line in piece_
 };
 
 }  // namespace pagewerk

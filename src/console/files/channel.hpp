@@ -62,6 +62,10 @@ class Channel {
     lines[0] = room;
     return 1;
   }
+  // The last line of the last readTextLines run is only a part of a line:
+  // the next run starts with the rest of it (a long line, read in the same
+  // memory as a short one).
+  virtual bool textLineGoesOn() { return false; }
   virtual bool atEnd() = 0;
   // Whether the text still to be read holds a byte past 127 before its end
   // mark: a disk file looks at all of it; one that cannot be read ahead (a

@@ -63,6 +63,7 @@ class DiskFileChannel final : public Channel, private ByteSource {
   OutputRoom outputRoom(char* written, std::size_t size) override;
   std::string readTextLine() override;
   std::size_t readTextLines(std::span<std::string_view> lines, std::string& room) override;
+  bool textLineGoesOn() override { return reader_.has_value() && reader_->lineGoesOn(); }
   bool atEnd() override;
   std::string readBytes(int count) override;
   bool textAheadBeyondAscii() override;

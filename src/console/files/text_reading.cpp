@@ -145,33 +145,47 @@ std::string_view TextReader::viewLine(std::string& room) {
   if (atEnd()) raiseFailure(failure::inputPastEnd);
   std::string_view line;
   if (viewBufferedLines({&line, 1}) == 1) return line;
-  gatherLine(room);
+  gatherLine(room, room.max_size());
   return room;
 }
 
-// Only the first line may be gathered, which can refill the buffer.
+// Only the first line may be gathered, which can refill the buffer; a long
+// one comes in parts, so that the room never holds more than one part.
 std::size_t TextReader::viewLines(std::span<std::string_view> lines, std::string& room) {
-  lines[0] = viewLine(room);
+  if (atEnd()) raiseFailure(failure::inputPastEnd);
+  lineGoesOn_ = false;
+  if (viewBufferedLines(lines.first(1)) == 0) {
+    lineGoesOn_ = !gatherLine(room, linePartSize);
+    lines[0] = room;
+    if (lineGoesOn_) return 1;
+  }
   return 1 + viewBufferedLines(lines.subspan(1));
 }
 
-void TextReader::gatherLine(std::string& line) {
+// Gathers the next line by the rules into line, at most limit bytes of it:
+// true when the line has ended, false when limit bytes are gathered and an
+// ordinary byte of the same line comes next (the rest is then read as if it
+// were a line of its own, which by the rules it is not).
+bool TextReader::gatherLine(std::string& line, std::size_t limit) {
   line.clear();
   for (;;) {
-    if (position_ == filled_ && !refill()) return;
-    // Copy the run of ordinary bytes at once.
-    const std::size_t runEnd =
-        static_cast<std::size_t>(nextRuleByte(buffer_.data() + position_, buffer_.data() + filled_) - buffer_.data());
-    line.append(buffer_.data() + position_, runEnd - position_);
-    position_ = runEnd;
-    if (position_ == filled_) continue;
-
+    if (position_ == filled_ && !refill()) return true;
+    const char* const from = buffer_.data() + position_;
+    const char* const runEnd = nextRuleByte(from, buffer_.data() + filled_);
+    if (runEnd != from) {
+      // Copy the run of ordinary bytes at once, as much of it as the limit lets.
+      if (line.size() == limit) return false;
+      const std::size_t size = std::min(static_cast<std::size_t>(runEnd - from), limit - line.size());
+      line.append(from, size);
+      position_ += size;
+      continue;
+    }
     const int byte = peek();
-    if (byte == endOfInput) return;
+    if (byte == endOfInput) return true;
     take();
     if (byte == 0) continue;
     if (byte == carriageReturn && peek() == lineFeed) take();
-    return;
+    return true;
   }
 }
 

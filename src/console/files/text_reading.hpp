@@ -46,12 +46,17 @@ class TextReader {
   // The next lines, at least one and at most lines.size(): those that lie
   // whole in the buffer, or a single gathered one, so that all the views
   // last until the next call on the reader. Failure 62 when the end is
-  // already reached.
+  // already reached. A gathered line longer than linePartSize comes in
+  // parts of that size, each alone in its run: lineGoesOn() then says that
+  // the next run starts with the rest of it, so that a line of any length
+  // is read in the same memory.
   std::size_t viewLines(std::span<std::string_view> lines, std::string& room);
   // Whether the text still to be read holds a byte past 127, as far as the
   // buffer shows (filled first when it holds nothing): endMark when the text
   // ends within it.
   TextScan scanBuffered();
+  bool lineGoesOn() const { return lineGoesOn_; }
+  static constexpr std::size_t linePartSize = 64 * 1024;
   // count bytes unchanged (0 and 13 too); failure 62 when the end comes first.
   std::string readBytes(std::size_t count);
 
@@ -61,7 +66,7 @@ class TextReader {
   void take() { ++position_; }
   bool refill();
   std::size_t viewBufferedLines(std::span<std::string_view> lines);
-  void gatherLine(std::string& line);
+  bool gatherLine(std::string& line, std::size_t limit);
 
   ByteSource& source_;
   std::vector<char> buffer_;
@@ -71,6 +76,8 @@ class TextReader {
   // A line ended by the last byte of a fill, a carriage return: a line feed
   // at the start of the next fill still belongs to it.
   bool lineFeedOwed_ = false;
+  // The last run of viewLines ended with the first part of a line.
+  bool lineGoesOn_ = false;
 };
 
 }  // namespace pagewerk

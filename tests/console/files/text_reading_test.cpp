@@ -54,19 +54,37 @@ std::vector<std::string> linesByTheRules(const std::string& bytes) {
   return lines;
 }
 
-// Everything the reader gives, in runs of up to runSize lines.
-std::vector<std::string> linesRead(const std::string& bytes, std::size_t piece, std::size_t runSize) {
+// Everything the reader gives, in runs of up to runSize lines, the parts of
+// a long line joined; the largest room the reader used goes in largestRoom.
+std::vector<std::string> linesRead(const std::string& bytes, std::size_t piece, std::size_t runSize,
+                                   std::size_t* largestRoom = nullptr) {
   PieceSource source(bytes, piece);
   TextReader reader(source);
   std::vector<std::string_view> run(runSize);
   std::string room;
   std::vector<std::string> lines;
+  bool goesOn = false;
   while (!reader.atEnd()) {
     const std::size_t count = reader.viewLines(run, room);
     EXPECT_GE(count, 1u);
     EXPECT_LE(count, runSize);
-    for (std::size_t i = 0; i < count; ++i) lines.emplace_back(run[i]);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i == 0 && goesOn) {
+        lines.back().append(run[0]);
+      } else {
+        lines.emplace_back(run[i]);
+      }
+    }
+    goesOn = reader.lineGoesOn();
+    if (goesOn) {
+      // A part is alone in its run, as long as a part is, and more follows.
+      EXPECT_EQ(count, 1u);
+      EXPECT_EQ(run[0].size(), TextReader::linePartSize);
+      EXPECT_FALSE(reader.atEnd());
+    }
+    if (largestRoom != nullptr) *largestRoom = std::max(*largestRoom, room.capacity());
   }
+  EXPECT_FALSE(goesOn);
   return lines;
 }
 
@@ -97,6 +115,38 @@ TEST(TextReading, AgreesWithTheRulesInAnyPiecesAndRuns) {
       for (const std::size_t run : {std::size_t{1}, std::size_t{3}, std::size_t{1024}}) {
         EXPECT_EQ(linesRead(bytes, piece, run), expected) << "pieces of " << piece << ", runs of " << run;
       }
+    }
+  }
+}
+
+// Lines far longer than the read buffer, with NULs in them, line ends of
+// every kind right at a part's end or just after it and at the buffer's
+// edges, and a file that ends in the middle of one: read in parts, joined
+// they are the lines of the rules, and the room never grows past a part.
+TEST(TextReading, LongLinesComeInPartsInBoundedRoom) {
+  const std::size_t part = TextReader::linePartSize;
+  std::string pattern;
+  for (std::size_t i = 0; pattern.size() < 3 * TextReader::bufferSize; ++i) {
+    pattern += static_cast<char>('a' + i % 26);
+  }
+  std::string withNuls = pattern;
+  for (std::size_t at = 5; at < withNuls.size(); at += 40000) withNuls[at] = '\0';
+  const std::vector<std::string> texts = {
+      pattern,                                             // one line, no line end
+      pattern + "\r\nnext\r\n",                            // a line end after it
+      pattern.substr(0, part) + "\r\n" + pattern,          // a line of exactly one part
+      pattern.substr(0, part) + "\r" + "\n" + "x",         // CR LF right after a part
+      pattern.substr(0, part + 1) + "\n\r",                // one byte past a part
+      pattern.substr(0, 2 * part) + "\x1A" + "unread",     // the end mark after two parts
+      withNuls + "\r" + withNuls,                          // NULs that are dropped
+      pattern.substr(0, part) + std::string(3, '\0') + "\r\n",  // NULs between a part and its end
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.size());
+    for (const std::size_t piece : {TextReader::bufferSize, part - 1, std::size_t{4096}}) {
+      std::size_t largestRoom = 0;
+      EXPECT_EQ(linesRead(text, piece, 1024, &largestRoom), linesByTheRules(text)) << "pieces of " << piece;
+      EXPECT_LE(largestRoom, 2 * part);
     }
   }
 }
