@@ -25,6 +25,11 @@ namespace {
 
 using RealClock = std::chrono::steady_clock;
 
+// The most the port keeps of what it is to send when the server does not
+// take it: the paced data is at most a few bytes, and a set-up's answers are
+// a few dozen.
+constexpr std::size_t repliesHeld = 4096;
+
 class NetworkPort final : public SerialPort {
  public:
   NetworkPort(std::string host, std::uint16_t port, std::unique_ptr<LineProtocol> protocol)
@@ -131,23 +136,27 @@ bool NetworkPort::connect() {
   return false;
 }
 
+// One read a pass: a peer that sends without pause must not keep the thread
+// from its other work (sending, being stopped), and what it sent goes on at
+// once to the 512-byte receive buffer, which loses what does not fit, as a
+// serial line's does. Nothing here grows with what the peer sends.
 bool NetworkPort::receive() {
   char bytes[4096];
-  std::string data, replies;
-  for (;;) {
-    const ssize_t got = ::recv(connection_.get(), bytes, sizeof bytes, MSG_DONTWAIT);
-    // What the calls below do to errno must not change what recv said.
-    const int error = errno;
-    if (got > 0) {
-      protocol_->received(std::string_view(bytes, static_cast<std::size_t>(got)), RealClock::now(), data, replies);
-      continue;
-    }
+  const ssize_t got = ::recv(connection_.get(), bytes, sizeof bytes, MSG_DONTWAIT);
+  // What the calls below do to errno must not change what recv said.
+  const int error = errno;
+  if (got > 0) {
+    std::string data, replies;
+    protocol_->received(std::string_view(bytes, static_cast<std::size_t>(got)), RealClock::now(), data, replies);
     buffers_.received(data);
-    outgoing_ += replies;
+    // Answers to a server that takes nothing are dropped once a few are
+    // waiting: it cannot be negotiating with a client it does not hear.
+    if (outgoing_.size() + replies.size() <= repliesHeld) outgoing_ += replies;
     outgoingCount_.store(outgoing_.size());
-    if (got < 0 && (error == EAGAIN || error == EINTR)) return true;
-    return false;  // closed or reset by the other end
+    return true;
   }
+  if (got < 0 && (error == EAGAIN || error == EINTR)) return true;
+  return false;  // closed or reset by the other end
 }
 
 bool NetworkPort::flush() {

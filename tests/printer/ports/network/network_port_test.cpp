@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -244,6 +245,82 @@ TEST(NetworkPort, AConnectionThatGoesAwayEndsEveryWaitAtOnce) {
     closeChannel(f.session, {2});
     EXPECT_LT(f.secondsSince(closing), 1.0);
   }
+}
+
+// A peer that sends without pause: the port keeps no more of it than the
+// serial line's 512-byte receive buffer, the overflow is the printer's
+// "Communication-buffer overflow" (69), and the close is not held by it.
+TEST(NetworkPort, AFloodingPeerFillsTheReceiveBufferAndNothingMore) {
+  const struct {
+    const char* name;
+    Protocol protocol;
+    std::string flood;  // sent again and again
+  } floods[] = {
+      {"zeros over socket://", Protocol::rawTcp, std::string(1 << 20, '\0')},
+      {"data bytes 255 over rfc2217://", Protocol::rfc2217, std::string(1 << 20, '\xFF')},
+  };
+  for (const auto& flood : floods) {
+    SCOPED_TRACE(flood.name);
+    LoopbackPeer peer;
+    std::atomic<bool> stop{false};
+    std::thread server([&] {
+      if (!peer.accept()) return;
+      if (flood.protocol == Protocol::rfc2217) {
+        peer.receive(offerBytes);
+        peer.send(serverAgrees);
+        peer.receive(settingsBytes);
+        peer.send(serverAnswers);
+      }
+      // Several senders at once outrun any reader, as a peer sending from
+      // /dev/zero does, so that the port never finds the socket empty.
+      std::vector<std::thread> senders;
+      for (int i = 0; i < 4; ++i) {
+        senders.emplace_back([&] {
+          try {
+            while (!stop) peer.send(flood.flood);
+          } catch (const std::runtime_error&) {
+            // The program closed its end.
+          }
+        });
+      }
+      for (auto& sender : senders) sender.join();
+    });
+    NetworkLine f(flood.protocol, peer.port());
+    f.openLine();
+    const auto start = std::chrono::steady_clock::now();
+    while (pendingBytes(f.session, 2) < 512 && f.secondsSince(start) < 5) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(pendingBytes(f.session, 2), 512) << "what came did not reach the receive buffer";
+    EXPECT_EQ(failureOf([&] { readBytes(f.session, 512, 2); }), failure::bufferOverflow);
+    const auto closing = std::chrono::steady_clock::now();
+    closeChannel(f.session, {2});
+    EXPECT_LT(f.secondsSince(closing), 2.0) << "the close waited for the flood";
+    stop = true;
+    peer.hangUp(true);
+    server.join();
+  }
+}
+
+// A server that never reads and keeps asking for options: the port's
+// answers to it are dropped once a few wait, instead of piling up.
+TEST(NetworkPort, AnswersToAServerThatTakesNothingDoNotPileUp) {
+  LoopbackPeer peer;
+  peer.shrinkReceiveBuffer(2048);
+  constexpr std::size_t asked = 64u << 20;
+  std::thread server([&] {
+    if (!peer.accept()) return;
+    std::string requests;
+    for (int i = 0; i < 65536 / 3; ++i) requests += bytes({255, 251, 1});  // WILL ECHO, to be refused
+    for (std::size_t sent = 0; sent < asked; sent += requests.size()) peer.send(requests);
+  });
+  NetworkLine f(Protocol::rfc2217, peer.port());
+  f.openLine();
+  server.join();
+  std::this_thread::sleep_for(500ms);
+  // Only now does the server read: whatever the port kept for it arrives.
+  const std::string answers = peer.receive(asked, 1500ms);
+  EXPECT_LT(answers.size(), 16u << 20) << "the answers to " << asked / 3 << " requests piled up";
+  EXPECT_EQ(answers.substr(0, 3), bytes({255, 251, 0})) << "the offers still went first";
+  closeChannel(f.session, {2});
 }
 
 }  // namespace
