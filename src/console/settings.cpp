@@ -105,13 +105,15 @@ TextEncoding localeTextEncoding() {
 Settings settingsFromEnvironment(const std::filesystem::path& startDirectory) {
   Settings settings;
   if (const char* device = variable("PAGEWERK_COM1")) settings.com1Device = device;
-  if (const char* password = variable("PAGEWERK_PASSWORD")) {
+  // Set but empty is no password either: refused like any other value that
+  // is not 1 to 9 digits, not taken as the default.
+  if (const char* password = std::getenv("PAGEWERK_PASSWORD")) {
     const std::string text = password;
     // It is written into a PostScript command line, so anything but digits
     // could change what the printer runs.
-    if (text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
       throw std::invalid_argument(
-          "PAGEWERK_PASSWORD must be the printer's job-server password in decimal digits (at most 9).");
+          "PAGEWERK_PASSWORD must be the printer's job-server password: 1 to 9 decimal digits.");
     }
     settings.exitServerPassword = text;
   }
@@ -124,6 +126,7 @@ Settings settingsFromEnvironment(const std::filesystem::path& startDirectory) {
     settings.textEncoding = localeTextEncoding();
     settings.textEncodingFromLocale = true;
   }
+  settings.utf8HostNames = localeTextEncoding() == TextEncoding::utf8;
   if (const char* longLines = variable("PAGEWERK_LONG_LINES")) {
     settings.longLines =
         valueNamed(longLinesNames, longLines, "PAGEWERK_LONG_LINES must be wrap (the default) or run.");

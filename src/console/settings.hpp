@@ -54,6 +54,9 @@ struct Settings {
   PdfHandling pdfHandling = PdfHandling::level2;    // PAGEWERK_PDF
   // PAGEWERK_LINE_COMPRESSION; unset, each kind of job has its own default.
   std::optional<LineCompression> lineCompression;
+  // The locale's character set is UTF-8, and so are the host's file names:
+  // the program sees them in code page 437.
+  bool utf8HostNames = false;
   // Drive letter (upper case) to host directory; C is always present.
   std::map<char, std::filesystem::path> drives;
 };

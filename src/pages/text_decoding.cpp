@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "console/terminal/cp437.hpp"
+#include "console/cp437.hpp"
 #include "pages/glyph_vector.hpp"
 
 #if defined(__SSE2__)

@@ -199,5 +199,45 @@ TEST(Settings, LineCompressionNamesAndRefusals) {
   }
 }
 
+// Only 1 to 9 decimal digits are a password; set but empty is refused like
+// any other value, not taken as the default 0.
+TEST(Settings, ThePasswordIsOneToNineDigits) {
+  const struct {
+    std::optional<std::string> value;
+    std::optional<std::string> password;  // nothing: refused
+  } cases[] = {
+      {std::nullopt, "0"}, {"7", "7"},   {"123456789", "123456789"}, {"", std::nullopt},
+      {"1234567890", std::nullopt}, {" 1", std::nullopt}, {"1x", std::nullopt}, {"-1", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? "\"" + *c.value + "\"" : "(unset)");
+    ScopedVariable variable("PAGEWERK_PASSWORD", c.value);
+    try {
+      const Settings settings = settingsFromEnvironment("/");
+      EXPECT_EQ(std::optional<std::string>(settings.exitServerPassword), c.password);
+    } catch (const std::invalid_argument& refusal) {
+      EXPECT_FALSE(c.password.has_value()) << refusal.what();
+      EXPECT_NE(std::string(refusal.what()).find("1 to 9 decimal digits"), std::string::npos) << refusal.what();
+    }
+  }
+}
+
+// Host names are read in UTF-8 where the locale's character set is UTF-8,
+// whatever the text encoding is set to.
+TEST(Settings, HostNamesAreUtf8InAUtf8Locale) {
+  const struct {
+    const char* locale;
+    std::optional<std::string> encoding;
+    bool utf8;
+  } cases[] = {{"C.UTF-8", std::nullopt, true}, {"C.UTF-8", "bytes", true}, {"C", std::nullopt, false},
+               {"C", "utf-8", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.encoding.value_or("(unset)"));
+    ScopedVariable locale("LC_ALL", c.locale);
+    ScopedVariable encoding("PAGEWERK_TEXT_ENCODING", c.encoding);
+    EXPECT_EQ(settingsFromEnvironment("/").utf8HostNames, c.utf8);
+  }
+}
+
 }  // namespace
 }  // namespace pagewerk

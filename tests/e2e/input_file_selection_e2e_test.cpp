@@ -2,9 +2,11 @@
 // that fails, a listing by mask, then a name that opens.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "e2e/terminal_e2e.hpp"
+#include "support/file_text.hpp"
 
 namespace pagewerk::testing {
 namespace {
@@ -92,6 +94,38 @@ TEST(InputFileSelectionOnATerminal, ANameBackAtColumn80LeavesOneLineEnd) {
     tmux.type("k");
     EXPECT_EQ(tmux.waitForExit(), 0) << tmux.text();
   }
+}
+
+// In a UTF-8 locale a host name with an accent is listed and typed in code
+// page 437 (é is 130, its capital É), and a new name typed so is created in
+// UTF-8; a name with a blank before its dot has no short name: it is not
+// listed, and typed it is a bad file name.
+TEST(InputFileSelectionOnATerminal, NamesWithAccentsAndBlanks) {
+  TmuxScreen tmux;
+  std::ofstream(tmux.scratch() / "café.txt") << "un café\r\n";
+  std::ofstream(tmux.scratch() / "trail .txt") << "trailing\r\n";
+  startWithProgram(tmux, "exec \"$PAGEWERK\"");
+  ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
+  answer(tmux, "1");
+  ASSERT_TRUE(tmux.waitFor("filename:")) << tmux.text();
+  answer(tmux, "trail .txt");
+  ASSERT_TRUE(tmux.waitFor("Enter a mask to see file list:")) << tmux.text();
+  EXPECT_EQ(tmux.row(5), "Bad file name") << tmux.text();
+  answer(tmux, "*.txt");
+  ASSERT_TRUE(tmux.waitFor("Another filename:")) << tmux.text();
+  EXPECT_EQ(tmux.row(8), "CAFÉ    .TXT") << tmux.text();
+  answer(tmux, "café.txt");
+  ASSERT_TRUE(tmux.waitFor("Output file name ?")) << tmux.text();
+  answer(tmux, "noté.ps");
+  ASSERT_TRUE(tmux.waitFor("Select printing option")) << tmux.text();
+  answer(tmux, "1");
+  ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
+  answer(tmux, "5");
+  EXPECT_EQ(tmux.waitForExit(), 0) << tmux.text();
+  EXPECT_TRUE(std::filesystem::exists(tmux.scratch() / "noté.ps"));
+  EXPECT_FALSE(std::filesystem::exists(tmux.scratch() / "not\x82.ps"));
+  EXPECT_NE(fileText(tmux.scratch() / "noté.ps").find("(un caf"), std::string::npos)
+      << fileText(tmux.scratch() / "noté.ps");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/terminal/cp437.hpp"
+#include "console/cp437.hpp"
 #include "pages/glyph_vector.hpp"
 #include "pages/text_decoding.hpp"
 

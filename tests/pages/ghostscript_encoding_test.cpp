@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal/cp437.hpp"
+#include "console/cp437.hpp"
 #include "ghostscript_pages.hpp"
 #include "pages/glyph_vector.hpp"
 #include "pages/page_stream.hpp"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal/cp437.hpp"
+#include "console/cp437.hpp"
 
 namespace pagewerk::testing {
 

@@ -4,8 +4,10 @@
 // number and dispatch here. Each implementation raises the failure numbers of
 // its own mode (for example 54 for writing on an input file).
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +16,14 @@ namespace pagewerk {
 
 enum class ChannelMode { input, output, binary, randomAccess };
 
+// The host file behind a channel, whatever name reached it (another drive
+// letter, a link): its device and inode.
+struct HostFileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const HostFileIdentity&) const = default;
+};
+
 class Channel {
  public:
   virtual ~Channel() = default;
@@ -21,6 +31,8 @@ class Channel {
   virtual ChannelMode mode() const = 0;
   // The full path of a disk file ("C:\DOCS\A.TXT"); empty for a device.
   virtual const std::string& fullPath() const = 0;
+  // The host file of a disk file; nothing for a device.
+  virtual std::optional<HostFileIdentity> hostFile() const { return std::nullopt; }
 
   // The bytes of putText and putInteger, unchanged.
   virtual void write(std::string_view bytes) = 0;

@@ -13,6 +13,10 @@ namespace pagewerk {
 
 DiskFileChannel::DiskFileChannel(int descriptor, ChannelMode mode, std::string fullPath)
     : descriptor_(descriptor), mode_(mode), fullPath_(std::move(fullPath)) {
+  struct stat status {};
+  if (::fstat(descriptor_.get(), &status) == 0) {
+    hostFile_ = HostFileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  }
   if (mode_ == ChannelMode::input) reader_.emplace(static_cast<ByteSource&>(*this));
   if (mode_ == ChannelMode::output) pending_.resize(hostBufferSize);
 }

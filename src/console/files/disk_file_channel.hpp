@@ -54,6 +54,7 @@ class DiskFileChannel final : public Channel, private ByteSource {
 
   ChannelMode mode() const override { return mode_; }
   const std::string& fullPath() const override { return fullPath_; }
+  std::optional<HostFileIdentity> hostFile() const override { return hostFile_; }
 
   void write(std::string_view bytes) override;
   void writeLineEnd() override;
@@ -88,6 +89,7 @@ class DiskFileChannel final : public Channel, private ByteSource {
   FileDescriptor descriptor_;
   ChannelMode mode_;
   std::string fullPath_;
+  std::optional<HostFileIdentity> hostFile_;
   std::optional<TextReader> reader_;  // input mode
   // Output mode: the first pendingSize_ bytes are not yet handed to the host.
   std::vector<char> pending_;

@@ -68,6 +68,22 @@ int openHostFile(const DriveRoot& root, const std::filesystem::path& path, Chann
   return opened.release();
 }
 
+std::optional<HostFileIdentity> hostFileAt(const DriveRoot& root, const std::filesystem::path& path) {
+  const FileDescriptor descriptor(root.openBeneath(path, O_PATH));
+  struct stat status {};
+  if (descriptor.get() < 0 || ::fstat(descriptor.get(), &status) != 0) return std::nullopt;
+  return HostFileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+bool hostFileOpenAnywhere(const Session& session, const std::optional<HostFileIdentity>& file) {
+  if (!file) return false;
+  for (int number = ChannelTable::lowest; number <= ChannelTable::highest; ++number) {
+    const Channel* entry = session.channels.find(number);
+    if (entry && entry->hostFile() == file) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 FileName fileNameOf(const Session& session, std::string_view name) {
@@ -89,11 +105,17 @@ std::unique_ptr<Channel> openDiskFile(Session& session, const FileName& name, Ch
   const HostEntry* existing = findEntry(*entries, name.components.back());
   if (!existing && mode == ChannelMode::input) raiseFailure(failure::fileNotFound);
 
-  // A new file gets the name as it was typed.
-  const std::filesystem::path path = *directory / (existing ? existing->hostName : name.typedLast);
+  // A new file gets the name as it was typed, spelled as the drive's names are.
+  const std::filesystem::path path =
+      *directory / (existing ? existing->hostName : hostNameOf(name.typedLast, root->nameCoding()));
   if (existing) {
     const HostKind kind = hostKindOf(*root, path);
     if (kind == HostKind::special || kind == HostKind::outside) raiseFailure(failure::pathFileAccessError);
+    // The same file under another name (another drive letter, a link) gets
+    // the answer the same name gets, not the lock's refusal.
+    if (mode == ChannelMode::output && hostFileOpenAnywhere(session, hostFileAt(*root, path))) {
+      raiseFailure(failure::fileAlreadyOpen);
+    }
   }
   const int descriptor = openHostFile(*root, path, mode, !existing);
   return std::make_unique<DiskFileChannel>(descriptor, mode, name.fullPath());

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "console/file_descriptor.hpp"
+#include "console/files/file_names.hpp"
 
 namespace pagewerk {
 
@@ -36,6 +37,10 @@ class DriveRoot {
   // would lead out. O_CLOEXEC is always added.
   int openBeneath(const std::filesystem::path& relative, int flags, mode_t mode = 0) const;
 
+  // How the names below the root are spelled.
+  HostNameCoding nameCoding() const { return nameCoding_; }
+  void setNameCoding(HostNameCoding coding) { nameCoding_ = coding; }
+
  private:
   DriveRoot(int descriptor, BeneathResolution resolution) : descriptor_(descriptor), resolution_(resolution) {}
   int walkBeneath(const std::filesystem::path& relative, int flags, mode_t mode) const;
@@ -43,6 +48,7 @@ class DriveRoot {
   FileDescriptor descriptor_;
   // The kernel's way until it turns out to have none.
   mutable BeneathResolution resolution_;
+  HostNameCoding nameCoding_ = HostNameCoding::bytes;
 };
 
 }  // namespace pagewerk

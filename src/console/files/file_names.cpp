@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/cp437.hpp"
 #include "console/failure.hpp"
 
 namespace pagewerk {
@@ -21,7 +22,14 @@ bool isForbidden(char c) {
   return forbidden.find(c) != std::string_view::npos;
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+// Upper case as the program's names have it: the letters and code page
+// 437's accented letters that have capitals there, so that café and CAFÉ
+// are one name.
+char upper(char c) { return static_cast<char>(cp437Capital(static_cast<std::uint8_t>(c))); }
+
+bool endsOrBeginsWithBlank(std::string_view field) {
+  return !field.empty() && (field.front() == ' ' || field.back() == ' ');
+}
 
 std::string upperCase(std::string_view text) {
   std::string out(text);
@@ -45,6 +53,10 @@ std::optional<std::string> shortComponent(std::string_view raw) {
     namePart = namePart.substr(0, namePartLength);
   }
   extension = extension.substr(0, std::min(extension.size(), extensionLength));
+  // A blank at either end of a field cannot be seen in a listing, whose
+  // fields are padded with blanks, nor typed back: an answer loses its
+  // trailing blanks, and what is shown before the dot is not what is there.
+  if (endsOrBeginsWithBlank(namePart) || endsOrBeginsWithBlank(extension)) return std::nullopt;
   std::string result(namePart);
   if (!extension.empty()) {
     result += '.';
@@ -148,9 +160,22 @@ FileName parseFileName(std::string_view name, const DriveDirectories& drives) {
   return result;
 }
 
-std::optional<std::string> shortNameOfHostEntry(std::string_view hostName) {
-  if (hostName.find_first_of("*?\\") != std::string_view::npos) return std::nullopt;
-  std::optional<std::string> component = shortComponent(hostName);
+std::string programNameOf(std::string_view hostName, HostNameCoding coding) {
+  if (coding == HostNameCoding::utf8) {
+    if (std::optional<std::string> codes = cp437FromUtf8Text(hostName)) return *codes;
+  }
+  return std::string(hostName);
+}
+
+std::string hostNameOf(std::string_view programName, HostNameCoding coding) {
+  if (coding == HostNameCoding::utf8) return utf8TextFromCp437(programName);
+  return std::string(programName);
+}
+
+std::optional<std::string> shortNameOfHostEntry(std::string_view hostName, HostNameCoding coding) {
+  const std::string name = programNameOf(hostName, coding);
+  if (name.find_first_of("*?\\") != std::string_view::npos) return std::nullopt;
+  std::optional<std::string> component = shortComponent(name);
   if (!component) return std::nullopt;
   return upperCase(*component);
 }

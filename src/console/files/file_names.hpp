@@ -39,18 +39,33 @@ struct FileName {
 };
 
 // The full path of a typed name. Raises 64 for a name that breaks the rules
-// (forbidden character, a component with a leading dot or two dots, above the
-// root, longer than 129 characters) and 68 for a relative name on a drive that
+// (forbidden character, a component with a leading dot or two dots, a blank
+// at either end of a component's name part or extension, above the root,
+// longer than 129 characters) and 68 for a relative name on a drive that
 // does not exist. Wildcards are kept; openChannel refuses them, listFiles not.
 // A drive that does not exist in an absolute name is not refused here: the
 // open decides what that means.
 FileName parseFileName(std::string_view name, const DriveDirectories& drives);
 
+// How host names are spelled: as the program's bytes, or (in a UTF-8
+// locale) in UTF-8, which the program sees in code page 437.
+enum class HostNameCoding { bytes, utf8 };
+
+// A host name as the program sees it: in UTF-8 decoded into code page 437
+// where it decodes and code page 437 has every character (é is 130), else
+// its bytes as they are.
+std::string programNameOf(std::string_view hostName, HostNameCoding coding);
+
+// The host name the program's name (code page 437) stands for, for a new
+// file: in UTF-8 the codes from 128 up become their characters.
+std::string hostNameOf(std::string_view programName, HostNameCoding coding);
+
 // The 8.3 upper-case form under which a host entry answers, or nothing when
 // its name has no such form (dot files, several dots, forbidden characters,
-// wildcards, a name part over 8 characters before a dot): such entries are
-// invisible to the program.
-std::optional<std::string> shortNameOfHostEntry(std::string_view hostName);
+// wildcards, a name part over 8 characters before a dot, a blank at either
+// end of the name part or the extension): such entries are invisible to the
+// program.
+std::optional<std::string> shortNameOfHostEntry(std::string_view hostName, HostNameCoding coding = HostNameCoding::bytes);
 
 // Whether an 8.3 name (or "." / "..") matches a mask component with "*" and
 // "?", the way the directory search compares them: the name part and the

@@ -42,6 +42,7 @@ std::optional<DriveRoot> driveRoot(const Settings& settings, char drive) {
     if (missingError(errno)) raiseFailure(failure::diskNotReady);
     raiseHostError(errno, HostAccess::search);
   }
+  root.setNameCoding(settings.utf8HostNames ? HostNameCoding::utf8 : HostNameCoding::bytes);
   return root;
 }
 
@@ -63,7 +64,7 @@ std::optional<std::vector<HostEntry>> visibleEntries(const DriveRoot& root, cons
       break;
     }
     const std::string hostName = entry->d_name;
-    std::optional<std::string> shortName = shortNameOfHostEntry(hostName);
+    std::optional<std::string> shortName = shortNameOfHostEntry(hostName, root.nameCoding());
     if (!shortName) continue;
     const auto [place, isNew] = byShortName.try_emplace(*shortName, entries.size());
     if (isNew) {
@@ -71,8 +72,8 @@ std::optional<std::vector<HostEntry>> visibleEntries(const DriveRoot& root, cons
       continue;
     }
     HostEntry& holder = entries[place->second];
-    const bool holderExact = holder.hostName == holder.shortName;
-    const bool challengerExact = hostName == holder.shortName;
+    const bool holderExact = programNameOf(holder.hostName, root.nameCoding()) == holder.shortName;
+    const bool challengerExact = programNameOf(hostName, root.nameCoding()) == holder.shortName;
     if (!holderExact && (challengerExact || hostName < holder.hostName)) holder.hostName = hostName;
   }
   return entries;

@@ -14,7 +14,7 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
-#include "console/terminal/cp437.hpp"
+#include "console/cp437.hpp"
 
 namespace pagewerk {
 

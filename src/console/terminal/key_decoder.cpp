@@ -4,7 +4,7 @@
 
 #include <cwchar>
 
-#include "console/terminal/cp437.hpp"
+#include "console/cp437.hpp"
 #include "console/terminal/escape_sequences.hpp"
 
 namespace pagewerk {

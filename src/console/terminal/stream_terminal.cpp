@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "console/terminal/cp437.hpp"
+#include "console/cp437.hpp"
 
 namespace pagewerk {
 

@@ -274,6 +274,29 @@ TEST(OpenChannel, DirectoriesSpecialFilesAndMissingDrives) {
   EXPECT_EQ(failureOf([&] { openChannel(*withDeadDrive, "N:x.txt", 1, -1, ChannelMode::input); }), 71);
 }
 
+// The same host file reached by another name, through another drive letter
+// or a link, is "File already open" for output as its own name is; input and
+// binary channels still share it.
+TEST(OpenChannel, TheSameFileUnderAnotherNameIsAlreadyOpen) {
+  TempDir elsewhere;
+  Settings settings;
+  settings.drives['D'] = elsewhere.path();
+  TestSession t(settings);
+  t.drive.write("A.TXT", "a");
+  std::filesystem::create_symlink("A.TXT", t.drive.path() / "LINK.TXT");
+  std::filesystem::create_hard_link(t.drive.path() / "A.TXT", t.drive.path() / "HARD.TXT");
+  std::filesystem::create_hard_link(t.drive.path() / "A.TXT", elsewhere.path() / "B.TXT");
+  openChannel(*t, "A.TXT", 1, defaultRecordLength, ChannelMode::input);
+  for (const std::string name : {"C:\\A.TXT", "link.txt", "hard.txt", "D:\\B.TXT"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(failureOf([&] { openChannel(*t, name, 2, defaultRecordLength, ChannelMode::output); }), 55);
+    EXPECT_EQ(failureOf([&] { openChannel(*t, name, 2, defaultRecordLength, ChannelMode::binary); }), 0);
+    closeChannel(*t, {2});
+  }
+  closeChannel(*t, {});
+  EXPECT_EQ(t.drive.read("A.TXT"), "a");
+}
+
 TEST(OpenChannel, AFileLockedByAnotherProgramIsPermissionDenied) {
   TestSession t;
   const auto path = t.drive.write("LOCKED.TXT", "x");

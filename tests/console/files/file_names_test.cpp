@@ -57,7 +57,9 @@ TEST(FileNames, FullPathsByTheRules) {
           {"C:", "C:\\"},
           {"docs\\", "C:\\DOCS\\"},
           {"A*.TXT", "C:\\A*.TXT"},
-          {"\x82t.txt", "C:\\\x82T.TXT"},  // bytes above 127 are not letters to the rules
+          // Code page 437's accented letters: é (130) has its capital É (144), â (131) has none.
+          {"\x82t.txt", "C:\\\x90T.TXT"},
+          {"\x83\x81.txt", "C:\\\x83\x9A.TXT"},
           // A drive letter that does not exist is refused only for a relative
           // name; an absolute one is left to the open.
           {"E:\\x", "E:\\X"},
@@ -121,8 +123,22 @@ TEST(FileNames, WhatTheNameRemembersBesideItsPath) {
   }
 }
 
+// A blank at either end of the name part or the extension is refused: the
+// listing pads its fields with blanks, so such a name could not be read off
+// it and typed back.
+TEST(FileNames, ABlankAtTheEndOfAFieldIsRefused) {
+  for (const std::string name : {"trail .txt", "x. tx", "x.tx ", "abcdefgh ij", " lead.txt"}) {
+    SCOPED_TRACE("'" + name + "'");
+    EXPECT_EQ(failureOf([&] { parseFileName(name, drivesCAndD()); }), 64);
+  }
+  EXPECT_EQ(parseFileName("my file.txt", drivesCAndD()).fullPath(), "C:\\MY FILE.TXT");
+}
+
 TEST(FileNames, HostEntriesAnswerToTheirShortNames) {
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"trail .txt", std::nullopt},
+      {"name.tx ", std::nullopt},
+      {"my file.txt", "MY FILE.TXT"},
       {"readme.txt", "README.TXT"},
       {"ReadMe.Txt", "README.TXT"},
       {"Makefile", "MAKEFILE"},
@@ -140,6 +156,34 @@ TEST(FileNames, HostEntriesAnswerToTheirShortNames) {
     SCOPED_TRACE("host name '" + host + "'");
     EXPECT_EQ(shortNameOfHostEntry(host), expected);
   }
+}
+
+// In a UTF-8 locale a host name is read in UTF-8 and seen in code page 437,
+// where it decodes and code page 437 has each of its characters; otherwise
+// its bytes are taken as they are, as in the C locale always.
+TEST(FileNames, Utf8HostNamesInCodePage437) {
+  const struct {
+    const char* host;
+    std::optional<std::string> utf8;   // its short name read in UTF-8
+    std::optional<std::string> bytes;  // read as bytes
+  } cases[] = {
+      {"café.txt", "CAF\x90.TXT", "CAF\xC3\xA9.TXT"},
+      {"Über.doc", "\x9A" "BER.DOC", "\xC3\x9C" "BER.DOC"},
+      {"crème.txt", "CR\x8AME.TXT", "CR\xC3\xA8ME.TXT"},  // è has no capital
+      {"naïve", "NA\x8BVE", "NA\xC3\xAFVE"},
+      // No € in code page 437: its bytes, upper case as any name's (0x82 is é).
+      {"€uro.txt", "\xE2\x90\xACURO.TXT", "\xE2\x90\xACURO.TXT"},
+      {"smile\xE2\x98\xBA", "SMILE\xE2\x98\xBA", "SMILE\xE2\x98\xBA"},  // ☺ only as a control code's picture
+      {"lat\xE9n.txt", "LAT\xE9N.TXT", "LAT\xE9N.TXT"},  // not UTF-8: its bytes
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    EXPECT_EQ(shortNameOfHostEntry(c.host, HostNameCoding::utf8), c.utf8);
+    EXPECT_EQ(shortNameOfHostEntry(c.host, HostNameCoding::bytes), c.bytes);
+  }
+  EXPECT_EQ(hostNameOf("not\x82.ps", HostNameCoding::utf8), "noté.ps");
+  EXPECT_EQ(hostNameOf("not\x82.ps", HostNameCoding::bytes), "not\x82.ps");
+  EXPECT_EQ(programNameOf("noté.ps", HostNameCoding::utf8), "not\x82.ps");
 }
 
 TEST(FileNames, MasksMatchFieldByField) {

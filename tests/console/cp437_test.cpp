@@ -1,6 +1,6 @@
 // Code page 437 as the screen shows it on a Unicode terminal, as text in a
 // transcript, and where only ASCII can be shown.
-#include "console/terminal/cp437.hpp"
+#include "console/cp437.hpp"
 
 #include <gtest/gtest.h>
 

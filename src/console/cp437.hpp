@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pagewerk {
 
@@ -26,5 +27,20 @@ std::string cp437ToUtf8(std::uint8_t code);
 
 // Any Unicode character written as UTF-8.
 std::string utf8Of(char32_t character);
+
+// A UTF-8 text in code page 437: ASCII as it is, every other character as
+// its code from 128 up. Nothing when the text is not UTF-8, or holds a
+// character code page 437 lacks (or has only as the picture of a control
+// code, below 128).
+std::optional<std::string> cp437FromUtf8Text(std::string_view text);
+
+// The way back: ASCII as it is, the codes from 128 up as their characters
+// in UTF-8.
+std::string utf8TextFromCp437(std::string_view codes);
+
+// The capital of a letter, where code page 437 has one: a to z, and the
+// accented letters whose capitals it holds (é 130 is É 144, ü 129 Ü 154).
+// Any other code is its own capital.
+std::uint8_t cp437Capital(std::uint8_t code);
 
 }  // namespace pagewerk
