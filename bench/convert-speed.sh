@@ -6,7 +6,9 @@
 # input) and copied by the floor, and the two ordinary shapes also by GNU
 # enscript; then pagewerk's peak memory on a 1 GB input. pagewerk also runs
 # with PAGEWERK_TEXT_ENCODING=utf-8 on the mixed (ASCII) file, and on a copy
-# with an accented letter in most lines, to show what decoding costs.
+# with an accented letter in most lines, to show what decoding costs; and
+# every input is converted by the command `pagewerk convert FILE > OUT` too,
+# whose output is first checked to be choice 1's.
 #
 #   bench/convert-speed.sh [build-dir]     (default: build)
 #
@@ -33,7 +35,8 @@
 # only, or of tabs only, at most 3 times the floor; empty lines at most 8 ns
 # a line above the floor; no cliff from 0 to 200 escapes per line; at most
 # 16 MB peak memory on 1 GB; with utf-8 set, at most 1.5 times the unset
-# time on the mixed file.
+# time on the mixed file; the command at most 1.05 times choice 1's time on
+# every input.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -116,6 +119,14 @@ pagewerk_run() {
   stat -c %s OUT.PS > "out-size-$1"
   rm -f OUT.PS
 }
+# The same conversion as a command from the shell, to its standard output.
+command_run() {
+  rm -f OUT.PS
+  sync
+  { time "${pin[@]}" "$binary" convert "$1" > OUT.PS; } 2>&1
+  [ -s OUT.PS ] || { echo "pagewerk convert wrote nothing for $1" >&2; exit 1; }
+  rm -f OUT.PS
+}
 floor_run() {
   rm -f FLOOR.OUT
   sync
@@ -163,6 +174,11 @@ median_field() { tr ' ' '\n' | grep . | cut -d/ -f"$1" | median; }
 for shape in "${shapes[@]}"; do
   read -r file kind _ <<< "$shape"
   times[pagewerk $file]="$(pagewerk_run "$file" | record) "
+  # The command's output is choice 1's, byte for byte.
+  printf '1\r%s\rOUT.PS\r1\r5\r' "$file" > keys.txt
+  "$binary" < keys.txt > /dev/null
+  "$binary" convert "$file" | cmp - OUT.PS || { echo "pagewerk convert differs from choice 1 on $file" >&2; exit 1; }
+  rm -f OUT.PS
   floor_run "$file" > /dev/null
   [ "$have_enscript" = yes ] && { [ "$kind" = mixed ] || [ "$kind" = short ] || [ "$kind" = marked ]; } &&
     enscript_run "$file" > /dev/null
@@ -172,7 +188,7 @@ for round in $(seq "$runs"); do
   round_floor_system=0
   for shape in "${shapes[@]}"; do
     read -r file kind _ <<< "$shape"
-    programs=(pagewerk floor)
+    programs=(pagewerk floor command)
     [ "$have_enscript" = yes ] && { [ "$kind" = mixed ] || [ "$kind" = short ] || [ "$kind" = marked ]; } && programs+=(enscript)
     [ "$kind" = mixed ] && programs+=(utf8)
     count=${#programs[@]}
@@ -263,6 +279,20 @@ read -r p f _ <<< "${median_of[EMPTY.TXT]}"
 lines=$(awk -v b="$(stat -c %s EMPTY.TXT)" 'BEGIN { print b / 2 }')
 above=$(awk -v p="$p" -v f="$f" -v n="$lines" 'BEGIN { printf "%.1f", (p - f) * 1e9 / n }')
 printf '  %-11s %s ns a line above the floor (goal: at most 8): %s\n' EMPTY.TXT "$above" "$(holds "$above" 8)"
+
+# pagewerk convert FILE > OUT against choice 1 on every input.
+worst=0
+command_ratios=
+for shape in "${shapes[@]}"; do
+  read -r file _ <<< "$shape"
+  read -r p _ <<< "${median_of[$file]}"
+  c=$(echo "${times[command $file]}" | median_field 1)
+  r=$(ratio "$c" "$p")
+  command_ratios+=" ${file%.TXT} $r"
+  worst=$(awk -v a="$worst" -v b="$r" 'BEGIN { print (b > a) ? b : a }')
+done
+printf '  %-11s pagewerk convert FILE > OUT over choice 1, wall medians:%s\n' "all" "$command_ratios"
+printf '  %-11s the slowest of them %s times choice 1 (goal: at most 1.05): %s\n' "all" "$worst" "$(holds "$worst" 1.05)"
 
 read -r p _ <<< "${median_of[MIXED.TXT]}"
 utf8=$(echo "${times[utf8 MIXED.TXT]}" | median_field 1)

@@ -1,6 +1,6 @@
 // The build as a user meets it: `make install` with PREFIX and DESTDIR puts
-// both programs and their manual pages in place, and a plain cmake build
-// needs no GoogleTest and stops on no warning.
+// both programs, their manual pages and the bash completion in place, and a
+// plain cmake build needs no GoogleTest and stops on no warning.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -40,6 +40,7 @@ TEST(Install, PutsBothProgramsAndTheirManualPagesBelowDestdirAndPrefix) {
     if (!entry.is_directory()) installed.insert(fs::relative(entry.path(), stage).string());
   }
   const std::set<std::string> expected = {"opt/pw/bin/pagewerk", "opt/pw/bin/virtual-printer",
+                                          "opt/pw/share/bash-completion/completions/pagewerk",
                                           "opt/pw/share/man/man1/pagewerk.1",
                                           "opt/pw/share/man/man1/virtual-printer.1"};
   EXPECT_EQ(installed, expected);
@@ -67,7 +68,8 @@ TEST(Install, PutsBothProgramsAndTheirManualPagesBelowDestdirAndPrefix) {
     const std::set<std::string> parts =
         page == "pagewerk" ? std::set<std::string>{"PAGEWERK_COM1", "PAGEWERK_PASSWORD", "PAGEWERK_TEXT_ENCODING",
                                                    "PAGEWERK_PDF", "PAGEWERK_LINE_COMPRESSION", "rfc2217://", "KEYS", "FILES", "--version",
-                                                   "Ctrl-Break"}
+                                                   "Ctrl-Break", "COMMANDS", "pagewerk convert", "pagewerk print",
+                                                   "pagewerk send", "pagewerk reset", "pagewerk status", "--wait"}
                            : std::set<std::string>{"--link", "--listen", "--speed", "--jobs", "--capture", "--flood",
                                                    "--stray-opener"};
     for (const std::string& part : parts) {
