@@ -21,6 +21,7 @@ struct TextRun {
   int y = 0;  // the baseline's y, likewise
   std::string text;
   std::string font;  // as Ghostscript names it, with its size: "Courier 12"
+  int right = 0;     // where the run ends, in the same coordinates as x
 };
 
 using RenderedPage = std::vector<TextRun>;
@@ -83,9 +84,9 @@ inline std::vector<RenderedPage> renderedPages(const std::filesystem::path& post
       pages.emplace_back();
     } else if (line.starts_with("<span") && !pages.empty()) {
       std::istringstream box(attribute(line, "bbox"));
-      int x0 = 0, y0 = 0;
-      box >> x0 >> y0;
-      TextRun run = landscape ? TextRun{y0 - 22, x0, {}, {}} : TextRun{x0, 792 - y0, {}, {}};
+      int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+      box >> x0 >> y0 >> x1 >> y1;
+      TextRun run = landscape ? TextRun{y0 - 22, x0, {}, {}, y1 - 22} : TextRun{x0, 792 - y0, {}, {}, x1};
       run.font = attribute(line, "font") + " " + std::to_string(std::stoi(attribute(line, "size")));
       pages.back().push_back(run);
     } else if (line.starts_with("<char") && !pages.empty() && !pages.back().empty()) {
