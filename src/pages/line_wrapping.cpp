@@ -1,9 +1,11 @@
 #include "pages/line_wrapping.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cstring>
 
+#include "console/byte_search.hpp"
 #include "pages/line_preparation.hpp"
 
 namespace pagewerk {
@@ -20,7 +22,6 @@ constexpr int uprightWidth = 612;
 constexpr int turnedWidth = 770;
 
 constexpr char tab = '\t';
-constexpr char backslash = '\\';
 constexpr std::size_t tabBlanks = static_cast<std::size_t>(tabWidth);
 
 }  // namespace
@@ -43,40 +44,81 @@ std::size_t slotRoom(std::size_t size, std::size_t width) {
   return tabBlanks + preparedRoom(std::min(size, width));
 }
 
+namespace {
+
+// Where a slot of `left` characters ends in the line as read: an escaped
+// byte is one character as any other, a tab eight. A tab that fits in part
+// ends it (cut is the tab, partial the blanks that fit). prepared: the
+// bytes the line up to cut prepares to. Looked at sixteen bytes at a time
+// where the slot's end is not among them.
+struct SlotEnd {
+  const char* cut;
+  std::size_t prepared;
+  std::size_t partial;
+};
+
+SlotEnd slotEnd(const char* from, const char* limit, std::size_t left) {
+  std::size_t characters = 0;
+  std::size_t prepared = 0;
+  const char* at = from;
+#if defined(__SSE2__)
+  for (; static_cast<std::size_t>(limit - at) >= searchBlockBytes; at += searchBlockBytes) {
+    const auto tabs = static_cast<std::size_t>(std::popcount(soughtInBlock<tab>(at)));
+    const std::size_t blockCharacters = searchBlockBytes + (tabBlanks - 1) * tabs;
+    if (characters + blockCharacters > left) break;
+    characters += blockCharacters;
+    prepared += blockCharacters + static_cast<std::size_t>(std::popcount(soughtInBlock<'\\', '(', ')'>(at)));
+    if (characters == left) return {at + searchBlockBytes, prepared, 0};
+  }
+#endif
+  for (; at < limit; ++at) {
+    if (*at == tab) {
+      if (characters + tabBlanks > left) return {at, prepared, left - characters};
+      characters += tabBlanks;
+      prepared += tabBlanks;
+    } else {
+      ++characters;
+      prepared += (*at == '\\' || *at == '(' || *at == ')') ? 2 : 1;
+    }
+    if (characters == left) return {at + 1, prepared, 0};
+  }
+  return {limit, prepared, 0};
+}
+
+// The slot that ends at end: a tab cut in part leaves its other blanks owed.
+WrappedSlot endedSlot(const SlotEnd& slot, char* end) {
+  if (slot.partial == 0) return {slot.cut, end, 0};
+  return {slot.cut + 1, end + slot.partial, static_cast<std::uint32_t>(tabBlanks - slot.partial)};
+}
+
+}  // namespace
+
 WrappedSlot prepareSlot(const char* from, const char* end, char* target, std::size_t width, std::uint32_t owed) {
   const std::size_t blanks = std::min<std::size_t>(owed, width);
   std::memset(target, ' ', tabBlanks);
   char* const out = target + blanks;
   if (blanks == width) return {from, out, static_cast<std::uint32_t>(owed - blanks)};
-  // Every byte of the line is at least one character, so the slot holds no
-  // more bytes of it than it has characters left.
   const std::size_t left = width - blanks;
-  const char* const limit = static_cast<std::size_t>(end - from) > left ? from + left : end;
-  const PreparedPiece piece = preparePiece(from, limit, out);
-  if (static_cast<std::size_t>(piece.end - target) <= width) return {piece.rest, piece.end, 0};
-
-  // Longer in bytes than the width: escapes or tabs. Count its characters
-  // (an escape and the byte it escapes are one) up to the width.
-  std::size_t characters = blanks;
-  char* at = out;
-  while (characters < width && at < piece.end) {
-    at += *at == backslash ? 2 : 1;
-    ++characters;
+  const auto size = static_cast<std::size_t>(end - from);
+  if (size <= left) {
+    // Nearly every line: no longer in bytes than the width, so it fits
+    // unless its tabs make it longer, which its prepared size tells at once.
+    const PreparedPiece piece = preparePiece(from, end, out);
+    if (static_cast<std::size_t>(piece.end - target) <= width) return {piece.rest, piece.end, 0};
+    // Longer prepared: the slot is the part of it that the width holds
+    // (a tab's blanks that fit are there already).
+    const SlotEnd slot = slotEnd(from, piece.rest, left);
+    if (slot.cut == piece.rest) return {piece.rest, piece.end, 0};
+    return endedSlot(slot, out + slot.prepared);
   }
-  if (at >= piece.end) return {piece.rest, piece.end, 0};
-  // The cut, in the line as read: the first byte whose characters do not
-  // all fit; a tab that fits in part leaves the rest of its blanks owed.
-  characters = blanks;
-  const char* cut = from;
-  for (;; ++cut) {
-    const std::size_t size = *cut == tab ? tabBlanks : 1;
-    if (characters + size > width) break;
-    characters += size;
-  }
-  if (*cut == tab && characters < width) {
-    return {cut + 1, at, static_cast<std::uint32_t>(tabBlanks - (width - characters))};
-  }
-  return {cut, at, 0};
+  // Longer in bytes than the width: the slot holds no more bytes of the
+  // line than it has characters left. A form feed before the slot's end
+  // ends it there.
+  const SlotEnd slot = slotEnd(from, from + left, left);
+  const PreparedPiece piece = preparePiece(from, slot.cut, out);
+  if (piece.rest != slot.cut) return {piece.rest, piece.end, 0};
+  std::memset(piece.end, ' ', tabBlanks);
+  return endedSlot(slot, piece.end);
 }
 
 }  // namespace pagewerk
