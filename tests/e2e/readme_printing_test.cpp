@@ -11,8 +11,8 @@
 #include <string>
 
 #include "e2e/printing_e2e.hpp"
+#include "console/cp437.hpp"
 #include "pages/glyph_vector.hpp"
-#include "console/terminal/cp437.hpp"
 
 namespace pagewerk::testing {
 namespace {
