@@ -56,10 +56,14 @@ void drawMenu(Session& session) {
 // menu, until the next valid choice. Row 25 is kept out of the text window
 // meanwhile (it is inside it once an operation has run), so that the notice
 // never scrolls with the answers or mixes with one that wraps. A transcript
-// of redirected output already holds it below the answer, so it is not
-// repeated there.
+// (of redirected output, or drawn on a terminal that gets no screen) already
+// holds it below the answer, so it is not repeated there.
+bool writtenAsTranscript(Session& session) {
+  return session.terminal.outputRedirected() || session.terminal.transcript() != nullptr;
+}
+
 void showRangeNoticeBelowMenu(Session& session) {
-  if (session.terminal.outputRedirected()) return;
+  if (writtenAsTranscript(session)) return;
   const int promptRow = session.screen.cursorRow();
   locate(session, ScreenModel::rows, 1);
   putText(session, rangeNotice);
@@ -69,7 +73,7 @@ void showRangeNoticeBelowMenu(Session& session) {
 std::int16_t readMenuChoice(Session& session) {
   const int windowTop = session.screen.windowTop();
   const int windowBottom = session.screen.windowBottom();
-  const bool noticeInsideWindow = windowBottom == ScreenModel::rows && !session.terminal.outputRedirected();
+  const bool noticeInsideWindow = windowBottom == ScreenModel::rows && !writtenAsTranscript(session);
   bool outOfRange = false;
   for (;;) {
     if (outOfRange && noticeInsideWindow) setTextWindow(session, windowTop, ScreenModel::rows - 1);

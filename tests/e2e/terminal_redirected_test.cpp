@@ -215,5 +215,30 @@ TEST(TerminalRedirected, KeysFromAPipeWithTheTranscriptOnTheTerminal) {
   EXPECT_EQ(tmux.row(13), doubleRule(74));
 }
 
+// A transcript drawn on a terminal (a TERM that cannot place the cursor, one
+// ncurses does not know, keys from a pipe) holds the range notice once,
+// below the refused answer, as a transcript to a file does.
+TEST(TerminalRedirected, TheRangeNoticeOnceInATranscriptOnATerminal) {
+  for (const std::string command : {"TERM=dumb \"$PAGEWERK\"", "TERM=no-such-terminal \"$PAGEWERK\"",
+                                    "printf '7\\r5\\r' | \"$PAGEWERK\""}) {
+    SCOPED_TRACE(command);
+    TmuxScreen tmux;
+    startWithProgram(tmux, command);
+    if (command.find("printf") == std::string::npos) {
+      ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
+      tmux.type("7");
+      tmux.press("Enter");
+      ASSERT_TRUE(tmux.waitFor("between 1 and 5")) << tmux.text();
+      ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
+      tmux.type("5");
+      tmux.press("Enter");
+    }
+    ASSERT_EQ(tmux.waitForExit(), 0) << tmux.text();
+    const std::string screen = tmux.text();
+    EXPECT_EQ(occurrences(screen, "Enter a single digit number between 1 and 5"), 1u) << screen;
+    EXPECT_NE(screen.find("\nEnter a single digit number between 1 and 5\n"), std::string::npos) << screen;
+  }
+}
+
 }  // namespace
 }  // namespace pagewerk::testing

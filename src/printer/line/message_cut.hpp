@@ -26,8 +26,9 @@ struct CutPatience {
 };
 
 // The next message of receivedText, or nothing when the monitor should read
-// on: an opener without a closer yet, or a closer with fewer than the two
-// bytes after it that the cut drops. With an opener, the message runs to the
+// on: an opener without a closer yet (or the "%" or "%%" an opener begins
+// with, at the very end), or a closer with fewer than the two bytes after it
+// that the cut drops. With an opener, the message runs to the
 // first closer anywhere (inclusive) and the closer's two following bytes are
 // dropped; without one, the message is everything.
 std::optional<MessageCut> cutMessage(std::string_view receivedText, CutPatience patience = {});
