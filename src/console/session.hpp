@@ -26,6 +26,10 @@ class Session {
   // Brings the terminal up to date with the screen model.
   void present() { terminal.present(screen); }
   bool redirected() const { return terminal.inputRedirected() || terminal.outputRedirected(); }
+  // Nothing is drawn: the screen's characters run as a transcript (to a
+  // file or pipe, or on a terminal that gets no screen), where moving the
+  // cursor writes nothing.
+  bool screenIsTranscript() const { return terminal.outputRedirected() || terminal.transcript() != nullptr; }
 
   Terminal& terminal;
   Clock& clock;

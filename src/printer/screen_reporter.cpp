@@ -36,6 +36,12 @@ void ScreenReporter::conversionStatus(std::string_view status) {
   }
   std::string text = clipped(status);
   if (text == statusShown_) return;
+  if (session_.screenIsTranscript()) {
+    // There the row is not written over: each update is a line of its own.
+    putLine(session_, text);
+    statusShown_ = text;
+    return;
+  }
   const std::size_t width = text.size();
   // Blanks over what a longer line before left behind.
   if (text.size() < statusShown_.size()) text.append(statusShown_.size() - text.size(), ' ');

@@ -58,12 +58,8 @@ void drawMenu(Session& session) {
 // never scrolls with the answers or mixes with one that wraps. A transcript
 // (of redirected output, or drawn on a terminal that gets no screen) already
 // holds it below the answer, so it is not repeated there.
-bool writtenAsTranscript(Session& session) {
-  return session.terminal.outputRedirected() || session.terminal.transcript() != nullptr;
-}
-
 void showRangeNoticeBelowMenu(Session& session) {
-  if (writtenAsTranscript(session)) return;
+  if (session.screenIsTranscript()) return;
   const int promptRow = session.screen.cursorRow();
   locate(session, ScreenModel::rows, 1);
   putText(session, rangeNotice);
@@ -73,7 +69,7 @@ void showRangeNoticeBelowMenu(Session& session) {
 std::int16_t readMenuChoice(Session& session) {
   const int windowTop = session.screen.windowTop();
   const int windowBottom = session.screen.windowBottom();
-  const bool noticeInsideWindow = windowBottom == ScreenModel::rows && !writtenAsTranscript(session);
+  const bool noticeInsideWindow = windowBottom == ScreenModel::rows && !session.screenIsTranscript();
   bool outOfRange = false;
   for (;;) {
     if (outOfRange && noticeInsideWindow) setTextWindow(session, windowTop, ScreenModel::rows - 1);

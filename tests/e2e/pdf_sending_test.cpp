@@ -29,6 +29,18 @@ TEST(PdfSending, APdfIsPrintedWithItsPagesAndTextInsideTheFramingOfAPostScriptFi
   EXPECT_EQ(run.status, 0) << lastOf(run.transcript);
   EXPECT_NE(run.transcript.find("Converting C:\\TWO.PDF to PostScript level 2"), std::string::npos)
       << lastOf(run.transcript);
+  // In the transcript each update of the page count is a line of its own.
+  std::size_t updates = 0;
+  for (std::size_t at = run.transcript.find("Converting C:"); at != std::string::npos;
+       at = run.transcript.find("Converting C:", at + 1)) {
+    ++updates;
+    const std::size_t lineEnd = run.transcript.find('\n', at);
+    ASSERT_NE(lineEnd, std::string::npos);
+    const std::string line = run.transcript.substr(at, lineEnd - at);
+    EXPECT_EQ(line.find("Converting", 1), std::string::npos) << "updates run together: " << line;
+    EXPECT_TRUE(at == 0 || run.transcript[at - 1] == '\n') << run.transcript.substr(at > 40 ? at - 40 : 0, 120);
+  }
+  EXPECT_GE(updates, 2u) << lastOf(run.transcript);
 
   const std::string captured = printer.settledCapture();
   ASSERT_TRUE(captured.starts_with(postScriptJobStart) && captured.ends_with(jobEnd)) << captured.substr(0, 200);

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "e2e/terminal_e2e.hpp"
 #include "support/file_text.hpp"
@@ -241,6 +242,67 @@ TEST_F(TerminalScreen, CtrlCIsTheBreakKey) {
   EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
 }
 
+std::size_t occurrencesIn(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+// On a terminal of 24 rows the screen shows the 24 rows that hold the
+// cursor: rows 1 to 24, or 2 to 25 while the cursor is on row 25. The same
+// keys go to the program at 80x25 and at 80x24, and the two panes are
+// compared row by row; refused menu answers move the prompt down to row 25
+// once an operation has given the menu all 25 rows.
+TEST_F(TerminalScreen, ATerminalOf24RowsShowsTheRowsThatHoldTheCursor) {
+  TmuxScreen full(80, 25);
+  TmuxScreen short24(80, 24);
+  for (TmuxScreen* screen : {&full, &short24}) {
+    startUnder(*screen, "");
+    ASSERT_TRUE(screen->waitFor("Choice?")) << screen->text();
+    EXPECT_EQ(firstRows(*screen, menuRows.size()), menuRows) << screen->text();
+    EXPECT_EQ(screen->cursor(), std::make_pair(12, 9));
+    // A conversion given up at once, back to the menu.
+    screen->type("1");
+    screen->press("Enter");
+    ASSERT_TRUE(screen->waitFor("filename:")) << screen->text();
+    screen->type("x");
+    screen->press("Enter");
+    ASSERT_TRUE(screen->waitFor("Enter a mask")) << screen->text();
+    screen->press("Enter");
+    ASSERT_TRUE(screen->waitFor("Another filename:")) << screen->text();
+    screen->press("Enter");
+    ASSERT_TRUE(screen->waitFor("Choice?")) << screen->text();
+  }
+  for (int refused = 1; refused <= 6; ++refused) {
+    SCOPED_TRACE(std::to_string(refused) + " refused answers");
+    for (TmuxScreen* screen : {&full, &short24}) {
+      screen->type("abc");
+      screen->press("Enter");
+      for (int wait = 0; wait < 100 && occurrencesIn(screen->text(), "Redo from start") < static_cast<std::size_t>(refused); ++wait) {
+        std::this_thread::sleep_for(20ms);
+      }
+    }
+    const std::vector<std::string> rows = full.rows();
+    const int cursorRow = full.cursor().first;
+    const int first = cursorRow == 25 ? 2 : 1;
+    const std::vector<std::string> shown(rows.begin() + (first - 1), rows.begin() + (first - 1) + 24);
+    EXPECT_EQ(short24.rows(), shown) << short24.text() << "\n-- at 80x25:\n" << full.text();
+    EXPECT_EQ(short24.cursor(), std::make_pair(cursorRow - (first - 1), full.cursor().second));
+    if (refused == 6) {
+      EXPECT_EQ(cursorRow, 25) << full.text();
+    }
+  }
+  short24.resize(80, 23);
+  EXPECT_TRUE(short24.waitFor("Please make the window at least 80 columns wide")) << short24.text();
+  short24.resize(80, 24);
+  EXPECT_TRUE(short24.waitFor("Choice?")) << short24.text();
+  for (TmuxScreen* screen : {&full, &short24}) {
+    screen->type("5");
+    screen->press("Enter");
+    EXPECT_EQ(screen->waitForExit(), 0) << screen->text();
+  }
+}
+
 TEST_F(TerminalScreen, ASmallWindowGetsTheNoticeAndTheScreenComesBackWhenItGrows) {
   startProgram();
   tmux.resize(60, 20);
@@ -255,7 +317,7 @@ TEST_F(TerminalScreen, ASmallWindowGetsTheNoticeAndTheScreenComesBackWhenItGrows
     EXPECT_LE(row.size(), 24u);
     notice += (notice.empty() ? "" : " ") + row;
   }
-  EXPECT_EQ(notice, "Please make the window at least 80 columns wide and 25 rows high");
+  EXPECT_EQ(notice, "Please make the window at least 80 columns wide and 24 rows high");
   tmux.resize(80, 25);
   ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
   EXPECT_EQ(firstRows(tmux, menuRows.size()), menuRows) << tmux.text();

@@ -25,7 +25,11 @@ namespace {
 // wait tells them from a lone Esc without making Esc feel slow.
 constexpr int escapeDelayMs = 25;
 
-constexpr std::string_view tooSmallNotice = "Please make the window at least 80 columns wide and 25 rows high";
+constexpr std::string_view tooSmallNotice = "Please make the window at least 80 columns wide and 24 rows high";
+
+// 80x24 is what most terminal emulators open with, and a VT100's size: one
+// row short, the screen is shown 24 rows at a time, those that hold the cursor.
+constexpr int fewestRows = ScreenModel::rows - 1;
 
 std::string capability(const char* name) {
   char* value = tigetstr(const_cast<char*>(name));
@@ -183,8 +187,9 @@ CursesTerminal::~CursesTerminal() {
 }
 
 void CursesTerminal::drawCell(int index) {
-  const int row = index / ScreenModel::columns;
+  const int row = index / ScreenModel::columns - (firstShownRow_ - 1);
   const int column = index % ScreenModel::columns;
+  if (row < 0 || row >= LINES) return;
   const std::uint8_t code = wanted_[static_cast<std::size_t>(index)];
   if (unicode_) {
     const wchar_t glyph[2] = {static_cast<wchar_t>(cp437ToUnicode(code)), L'\0'};
@@ -198,6 +203,13 @@ void CursesTerminal::drawCell(int index) {
 
 void CursesTerminal::draw() {
   if (tooSmall_) return;
+  const int firstRow = LINES < ScreenModel::rows && cursorRow_ == ScreenModel::rows ? 2 : 1;
+  if (firstRow != firstShownRow_) {
+    // Every row moves by one: all of it is drawn again.
+    firstShownRow_ = firstRow;
+    shownValid_ = false;
+    clear();
+  }
   for (int i = 0; i < cellCount; ++i) {
     const auto at = static_cast<std::size_t>(i);
     if (!shownValid_ || shown_[at] != wanted_[at]) {
@@ -206,14 +218,14 @@ void CursesTerminal::draw() {
     }
   }
   shownValid_ = true;
-  move(cursorRow_ - 1, cursorColumn_ - 1);
+  move(cursorRow_ - firstShownRow_, cursorColumn_ - 1);
   curs_set(1);
   refresh();
 }
 
 void CursesTerminal::redrawAfterResize() {
   const TerminalWrite writing(*signals_, host_.output);
-  tooSmall_ = LINES < ScreenModel::rows || COLS < ScreenModel::columns;
+  tooSmall_ = LINES < fewestRows || COLS < ScreenModel::columns;
   shownValid_ = false;
   clear();
   if (tooSmall_) {

@@ -77,6 +77,9 @@ class CursesTerminal final : public Terminal {
   int cursorColumn_ = 1;
   unsigned bellsRung_ = 0;
   bool tooSmall_ = false;
+  // The model's row shown on the terminal's first: 1, or 2 on a terminal of
+  // 24 rows while the cursor is on the model's row 25.
+  int firstShownRow_ = 1;
   bool hungUp_ = false;
 };
 
