@@ -29,8 +29,9 @@ void checkEvent(const KeyEvent& key) {
   }
   check(key.code >= static_cast<int>(KeyCode::up) && key.code < static_cast<int>(KeyCode::endOfInput));
   if (key.is(KeyCode::alt)) {
-    const int c = key.detail;
-    check((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
+    // Esc with any key is one Alt key: the character it came with, or 0 for
+    // a key that has none.
+    check(key.detail >= 0 && key.detail <= 0x10FFFF);
   }
 }
 

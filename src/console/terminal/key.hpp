@@ -28,14 +28,14 @@ enum class KeyCode : int {
   ctrlBreak,
   nullKey,     // Ctrl-2 (Ctrl-@): enters code 254
   function,    // F1 to F12 and other keys that carry no character
-  alt,         // Alt with a letter; the letter is in KeyEvent::detail
+  alt,         // Esc with any key: its character in KeyEvent::detail, 0 for a key without one
   other,       // anything else the terminal reports
   endOfInput,  // scripted standard input has ended
 };
 
 struct KeyEvent {
   int code = 0;     // a character 0..255 or a KeyCode
-  int detail = 0;   // the letter for Alt, the number for a function key
+  int detail = 0;   // the character for Alt, the number for a function key
 
   static KeyEvent character(std::uint8_t c) { return {c, 0}; }
   static KeyEvent special(KeyCode k, int detail = 0) { return {static_cast<int>(k), detail}; }
