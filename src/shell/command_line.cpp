@@ -38,11 +38,11 @@ std::string usage() {
     "text to standard output.\n"
     "\n") + commandList() + "\n" +
     "Settings, from the environment (a command's options override them):\n" +
-    "  PAGEWERK_COM1      the printer's serial port: a host device, rfc2217://HOST:PORT\n"
-    "                     (a serial device server) or socket://HOST:PORT (a raw TCP\n"
-    "                     port) (default " + defaults.com1Device + ")\n" +
-    "  PAGEWERK_PASSWORD  the printer's job-server password, 1 to 9 digits (default " +
-    defaults.exitServerPassword + ")\n" +
+    "  PAGEWERK_COM1      the printer's serial port: a host device,\n"
+    "                     rfc2217://HOST:PORT (a serial device server) or\n"
+    "                     socket://HOST:PORT (a raw TCP port) (default " + defaults.com1Device + ")\n" +
+    "  PAGEWERK_PASSWORD  the printer's job-server password, 1 to 9 digits\n"
+    "                     (default " + defaults.exitServerPassword + ")\n" +
     "  PAGEWERK_TEXT_ENCODING\n"
     "                     the text files' character set: bytes (each as it is),\n"
     "                     utf-8, cp437, latin1 or cp1252; a file of plain ASCII is\n"

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "console/settings.hpp"
@@ -49,6 +50,24 @@ TEST(CommandLine, HelpShowsTheUsageAndTheSettings) {
   }
   EXPECT_NE(run.output.find("(default " + Settings{}.com1Device + ")"), std::string::npos);
   EXPECT_EQ(run.output.find("Choice?"), std::string::npos);
+}
+
+// Every line of the help fits a terminal of 80 columns, whatever the locale
+// names in it.
+TEST(CommandLine, TheHelpFitsIn80Columns) {
+  for (const char* environment : {"LC_ALL=C", "LC_ALL=C.UTF-8", "LC_ALL=C.UTF-8 PAGEWERK_TEXT_ENCODING=latin1"}) {
+    SCOPED_TRACE(environment);
+    const Answered run = runWith("--help", environment);
+    ASSERT_EQ(run.status, 0);
+    std::istringstream lines(run.output);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+      std::size_t columns = 0;
+      for (unsigned char byte : line) columns += (byte & 0xC0) != 0x80;  // one per UTF-8 character
+      EXPECT_LE(columns, 80u) << line;
+    }
+    EXPECT_GT(count, 20);
+  }
 }
 
 TEST(CommandLine, VersionShowsTheVersion) {
