@@ -70,6 +70,19 @@ TEST(CommandLine, TheHelpFitsIn80Columns) {
   }
 }
 
+// The menu refuses a password that is not 1 to 9 digits before it draws
+// anything, an empty one too (it is not taken as the default 0).
+TEST(CommandLine, APasswordThatIsNotOneToNineDigitsIsRefusedAtStart) {
+  for (const char* password : {"PAGEWERK_PASSWORD=", "PAGEWERK_PASSWORD=12a", "PAGEWERK_PASSWORD=1234567890"}) {
+    SCOPED_TRACE(password);
+    const Answered run = runWith("", password);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, "pagewerk: PAGEWERK_PASSWORD must be the printer's job-server password: 1 to 9 decimal digits.\n");
+  }
+  EXPECT_EQ(runWith("", "PAGEWERK_PASSWORD=7").status, 0);
+}
+
 TEST(CommandLine, VersionShowsTheVersion) {
   const Answered run = runWith("--version");
   EXPECT_EQ(run.status, 0);
