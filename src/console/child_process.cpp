@@ -41,7 +41,8 @@ class SpawnSetup {
 
 }  // namespace
 
-ChildStart ChildProcess::start(const std::string& program, const std::vector<std::string>& arguments) {
+ChildStart ChildProcess::start(const std::string& program, const std::vector<std::string>& arguments,
+                               int workingDirectory) {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) return {nullptr, errno};
   FileDescriptor errorRead(pipeEnds[0]), errorWrite(pipeEnds[1]);
@@ -50,6 +51,7 @@ ChildStart ChildProcess::start(const std::string& program, const std::vector<std
   posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&setup.actions, errorWrite.get(), STDERR_FILENO);
+  if (workingDirectory >= 0) posix_spawn_file_actions_addfchdir_np(&setup.actions, workingDirectory);
   // The terminal, the printer line and open files stay ours, also those
   // opened without close-on-exec.
   posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
@@ -62,7 +64,8 @@ ChildStart ChildProcess::start(const std::string& program, const std::vector<std
   sigaddset(&ignoredByUs, SIGXFSZ);
   posix_spawnattr_setsigmask(&setup.attributes, &none);
   posix_spawnattr_setsigdefault(&setup.attributes, &ignoredByUs);
-  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&setup.attributes, 0);
+  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -79,7 +82,9 @@ ChildStart ChildProcess::start(const std::string& program, const std::vector<std
 
 ChildProcess::~ChildProcess() {
   if (!ending_) {
-    kill(pid_, SIGKILL);
+    // The whole group: a converter that started helpers of its own takes
+    // them with it.
+    kill(-pid_, SIGKILL);
     reap(true);
   }
 }

@@ -40,8 +40,15 @@ class ChildProcess {
  public:
   // Starts program, looked up on the PATH, with the given arguments after its
   // name. The signals this program ignores for itself (SIGPIPE, SIGXFSZ) are
-  // back at their defaults in the child.
-  static ChildStart start(const std::string& program, const std::vector<std::string>& arguments);
+  // back at their defaults in the child. With workingDirectory (a directory
+  // descriptor) the child starts in that directory, reached by the
+  // descriptor and not by a name that could be redirected meanwhile. The
+  // child leads a process group of its own, so that it and whatever it
+  // starts are ended together.
+  static ChildStart start(const std::string& program, const std::vector<std::string>& arguments,
+                          int workingDirectory = -1);
+
+  pid_t id() const { return pid_; }
 
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;

@@ -18,6 +18,9 @@ std::string clipped(std::string_view text) { return std::string(text.substr(0, e
 }  // namespace
 
 bool ScreenReporter::connect() {
+  // The conversion's status ends without a line end (it is rewritten in
+  // place): the connection dialogue starts on a row of its own.
+  if (conversionShown_) endLine(session_);
   std::int16_t connected = 0;
   connectPrinter(session_, connected);
   return connected != 0;
@@ -52,7 +55,8 @@ void ScreenReporter::conversionStatus(std::string_view status) {
 
 void ScreenReporter::notConverted(std::string_view reason) {
   endLine(session_);
-  putLine(session_, clipped("This PDF cannot be converted: " + std::string(reason)));
+  // Whole, wrapped by the screen: a reason cut at the row's end says nothing.
+  putLine(session_, "This PDF cannot be converted: " + std::string(reason));
   inputString(session_, "Press return to continue", false);
 }
 

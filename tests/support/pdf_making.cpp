@@ -38,7 +38,12 @@ std::vector<int> processesMentioning(const std::string& text) {
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     const int pid = std::stoi(name);
     if (pid == ::getpid()) continue;
-    if (fileText(entry.path() / "cmdline").find(text) != std::string::npos) found.push_back(pid);
+    std::error_code gone;
+    const std::string directory = std::filesystem::read_symlink(entry.path() / "cwd", gone).string();
+    if (fileText(entry.path() / "cmdline").find(text) != std::string::npos ||
+        (!gone && directory.find(text) != std::string::npos)) {
+      found.push_back(pid);
+    }
   }
   return found;
 }

@@ -17,8 +17,9 @@ void writePdf(const std::filesystem::path& pdf, const std::string& postScript);
 // "page P line L ..." in Courier of the given size.
 std::string textPagesProgram(int pages, int lines, int fontSize);
 
-// The ids of the processes (other than this one) whose command line mentions
-// the text.
+// The ids of the processes (other than this one) whose command line or
+// working directory mentions the text (a converter runs inside its
+// private directory, with names relative to it).
 std::vector<int> processesMentioning(const std::string& text);
 
 // Files and directories left below a directory.

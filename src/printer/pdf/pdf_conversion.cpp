@@ -1,10 +1,13 @@
 #include "printer/pdf/pdf_conversion.hpp"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -35,14 +38,16 @@ struct Converter {
   // Ghostscript names its output in an option and reads the PDF last.
   bool outputByOption = false;
 
-  std::vector<std::string> arguments(const std::filesystem::path& pdf, const std::filesystem::path& out) const {
+  // The names are relative: the converter runs inside the private
+  // directory, entered by its descriptor.
+  std::vector<std::string> arguments(const std::string& pdf, const std::string& out) const {
     std::vector<std::string> all = options;
     if (outputByOption) {
-      all.push_back("-sOutputFile=" + out.string());
-      all.push_back(pdf.string());
+      all.push_back("-sOutputFile=" + out);
+      all.push_back(pdf);
     } else {
-      all.push_back(pdf.string());
-      all.push_back(out.string());
+      all.push_back(pdf);
+      all.push_back(out);
     }
     return all;
   }
@@ -115,9 +120,9 @@ int writeAll(int descriptor, std::string_view bytes) {
 
 // The converter reads the PDF as channel 1 gives it, copied whole into the
 // private directory: the bytes already read first, then the rest.
-int copyPdf(Session& session, std::string_view firstBytes, const std::filesystem::path& copy) {
+int copyPdf(Session& session, std::string_view firstBytes, PrivateDirectory& directory, const std::string& copy) {
   // Closed also when reading channel 1 raises (the break key, a read error).
-  FileDescriptor descriptor(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  FileDescriptor descriptor = directory.createFile(copy, O_WRONLY);
   if (descriptor.get() < 0) return errno;
   int error = writeAll(descriptor.get(), firstBytes);
   while (error == 0) {
@@ -132,7 +137,7 @@ int copyPdf(Session& session, std::string_view firstBytes, const std::filesystem
 // Follows the converter's output file as it grows, from the moment it is there.
 class GrowingFile {
  public:
-  explicit GrowingFile(std::filesystem::path path) : path_(std::move(path)) {}
+  GrowingFile(const PrivateDirectory& directory, std::string name) : directory_(directory), name_(std::move(name)) {}
 
   // At most catchUpLimit bytes a call, so that a reader that has fallen
   // behind a fast converter still looks at the break key between slices.
@@ -155,11 +160,12 @@ class GrowingFile {
  private:
   // The file may not be there yet; it is opened at the first look that finds it.
   bool opened() {
-    if (descriptor_.get() < 0) descriptor_.reset(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    if (descriptor_.get() < 0) descriptor_ = directory_.openFile(name_, O_RDONLY);
     return descriptor_.get() >= 0;
   }
 
-  std::filesystem::path path_;
+  const PrivateDirectory& directory_;
+  std::string name_;
   FileDescriptor descriptor_;
 };
 
@@ -180,7 +186,42 @@ std::string converterComplaint(const std::string& converter, const std::string& 
   }
   if (!lines.empty()) return lines.front();
   if (ending.exited) return converter + " ended with exit status " + std::to_string(ending.code);
+  if (ending.code == SIGXFSZ) return converter + " stopped at the host's file-size limit (ulimit -f)";
   return converter + " was ended by signal " + std::to_string(ending.code);
+}
+
+// Both converters end their PostScript with this comment: an output without
+// it was not written whole (a full disk, a size limit), whatever the
+// converter's exit status says.
+constexpr std::string_view lastComment = "%%EOF";
+
+bool endsWhole(int descriptor) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) return false;
+  char tail[64];
+  const off_t from = status.st_size > static_cast<off_t>(sizeof tail) ? status.st_size - static_cast<off_t>(sizeof tail) : 0;
+  const ssize_t got = ::pread(descriptor, tail, sizeof tail, from);
+  if (got <= 0) return false;
+  std::string_view end(tail, static_cast<std::size_t>(got));
+  while (!end.empty() && (end.back() == '\n' || end.back() == '\r' || end.back() == ' ')) end.remove_suffix(1);
+  return end.ends_with(lastComment);
+}
+
+// Why an output is cut short, as far as the host can say.
+std::string cutShortReason(const std::string& converter, const PrivateDirectory& directory, int descriptor) {
+  struct stat status {};
+  ::fstat(descriptor, &status);
+  rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      static_cast<rlim_t>(status.st_size) >= limit.rlim_cur) {
+    return "the PostScript reached the host's file-size limit (ulimit -f) and was cut short";
+  }
+  struct statvfs room {};
+  if (::fstatvfs(directory.descriptor(), &room) == 0 && room.f_bavail == 0) {
+    return "the temporary directory " + directory.path().parent_path().string() +
+           " is full: the PostScript was cut short";
+  }
+  return converter + "'s PostScript is cut short (it does not end with " + std::string(lastComment) + ")";
 }
 
 std::string hostError(const std::string& what, int error) { return what + ": " + std::strerror(error); }
@@ -223,22 +264,27 @@ std::unique_ptr<ConvertedPdf> convertPdf(Session& session, std::string_view firs
 
   PrivateDirectoryStart made = PrivateDirectory::create("pagewerk-pdf");
   if (!made.directory) {
-    reporter.notConverted(hostError("no temporary directory", made.error));
+    reporter.notConverted(made.reason);
     return nullptr;
   }
-  const std::filesystem::path pdf = made.directory->path() / "input.pdf";
-  const std::filesystem::path postScript = made.directory->path() / "output.ps";
-  if (const int error = copyPdf(session, firstBytes, pdf)) {
+  const std::string pdf = "input.pdf";
+  const std::string postScript = "output.ps";
+  if (const int error = copyPdf(session, firstBytes, *made.directory, pdf)) {
     reporter.notConverted(hostError("it cannot be copied for the converter", error));
     return nullptr;
   }
 
-  GrowingFile output(postScript);
+  // Made here, so that the converter writes into a file of ours.
+  if (made.directory->createFile(postScript, O_WRONLY).get() < 0) {
+    reporter.notConverted(hostError("no room for the converter's output", errno));
+    return nullptr;
+  }
+  GrowingFile output(*made.directory, postScript);
   const Converter converter = converterFor(level);
   // Declared after the directory, so that the converter is killed and reaped
   // (its destructor) before its files go, also when the break key leaves
   // from the middle of the wait.
-  ChildStart started = ChildProcess::start(converter.program, converter.arguments(pdf, postScript));
+  ChildStart started = ChildProcess::start(converter.program, converter.arguments(pdf, postScript), made.directory->descriptor());
   if (!started.child) {
     reporter.notConverted(started.error == ENOENT
                                   ? converter.program + " is missing: install " + converter.package
@@ -259,6 +305,11 @@ std::unique_ptr<ConvertedPdf> convertPdf(Session& session, std::string_view firs
   const int descriptor = output.release();
   if (descriptor < 0) {
     reporter.notConverted(converter.program + " wrote no PostScript");
+    return nullptr;
+  }
+  if (!endsWhole(descriptor)) {
+    FileDescriptor cut(descriptor);
+    reporter.notConverted(cutShortReason(converter.program, *made.directory, descriptor));
     return nullptr;
   }
   return std::make_unique<ConvertedPdf>(std::move(made.directory), descriptor);
