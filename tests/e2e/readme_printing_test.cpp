@@ -18,6 +18,8 @@ namespace pagewerk::testing {
 namespace {
 
 const std::filesystem::path readme = std::filesystem::path(PAGEWERK_SOURCE_DIR) / "README.md";
+// The README goes at the line's 9600 bit/s, about a kilobyte a second, and
+// it grows: the wait for the job's end leaves it room.
 
 // What a reader finds of text on paper, blanks aside: each character as the
 // printer's font shows it (what it lacks as its stand-in), in order.
@@ -80,7 +82,7 @@ TEST(ReadmePrinting, InAUtf8LocaleEveryCharacterIsOnThePaperAndInsideIt) {
   ASSERT_TRUE(tmux.waitFor("Text read as utf-8, the character set of the locale", std::chrono::milliseconds(15000)))
       << tmux.text();
   EXPECT_EQ(tmux.row(2), "Text read as utf-8, the character set of the locale");
-  ASSERT_TRUE(tmux.waitFor("Choice?", std::chrono::milliseconds(90000))) << tmux.text();
+  ASSERT_TRUE(tmux.waitFor("Choice?", std::chrono::milliseconds(240000))) << tmux.text();
 
   ASSERT_FALSE(settledPrintedPages(printer.jobsDir()).empty());
   const std::filesystem::path pdf = printer.jobsDir() / "job-1.pdf";
@@ -108,7 +110,7 @@ TEST(ReadmePrinting, InTheCLocaleItsBytesGoAsTheyAre) {
   VirtualPrinter printer(dir);
   startWithout(tmux, printer, dir, "C");
   ASSERT_NO_FATAL_FAILURE(startTextJob(tmux, "README.MD"));
-  ASSERT_TRUE(tmux.waitFor("Choice?", std::chrono::milliseconds(90000))) << tmux.text();
+  ASSERT_TRUE(tmux.waitFor("Choice?", std::chrono::milliseconds(240000))) << tmux.text();
   const std::string captured = printer.settledCapture();
   EXPECT_NE(captured.find("/Courier findfont [ 12 0 0 12 0 0] makefont setfont \r"), std::string::npos);
   EXPECT_EQ(captured.find("/Courier-Latin findfont"), std::string::npos);
