@@ -18,9 +18,9 @@ std::string clipped(std::string_view text) { return std::string(text.substr(0, e
 }  // namespace
 
 bool ScreenReporter::connect() {
-  // The conversion's status ends without a line end (it is rewritten in
-  // place): the connection dialogue starts on a row of its own.
-  if (conversionShown_) endLine(session_);
+  // On a terminal the conversion's status ends without a line end (it is
+  // rewritten in place): the connection dialogue starts on a row of its own.
+  if (conversionShown_ && !session_.screenIsTranscript()) endLine(session_);
   std::int16_t connected = 0;
   connectPrinter(session_, connected);
   return connected != 0;
