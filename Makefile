@@ -42,7 +42,7 @@ build: configure
 # test`. A build folder configured before keeps its settings.
 programs: run-deps
 	@$(CONFIGURE) >/dev/null
-	@cmake --build $(BUILD) -j$(JOBS) --target pagewerk virtual-printer -- --no-print-directory
+	@cmake --build $(BUILD) -j$(JOBS) --target pagewerk pagewerk-cups-backend virtual-printer -- --no-print-directory
 
 run: programs
 	@bash scripts/run.sh $(BUILD)
@@ -65,7 +65,7 @@ test-sanitized: deps
 # optimiser's own warnings show only here.
 test-release: deps
 	@cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DPAGEWERK_WERROR=ON >/dev/null
-	@cmake --build $(RELEASE_BUILD) -j$(JOBS) --target pagewerk virtual-printer -- --no-print-directory
+	@cmake --build $(RELEASE_BUILD) -j$(JOBS) --target pagewerk pagewerk-cups-backend virtual-printer -- --no-print-directory
 
 # The byte search, the text decoding and the line preparation have an SSE2
 # path and a portable one, which an arm64 build takes; x86-64 always has

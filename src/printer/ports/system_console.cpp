@@ -46,6 +46,11 @@ bool sameFile(const struct stat& one, const struct stat& other) {
 
 }  // namespace
 
+bool namesSystemConsole(const std::string& devicePath, const std::string& activeListFile) {
+  struct stat device {};
+  return ::stat(devicePath.c_str(), &device) == 0 && isConsoleDevice(device, activeListFile);
+}
+
 int openUnlessSystemConsole(const std::string& devicePath, int flags, const std::string& activeListFile) {
   // O_PATH: the one look at the name; no driver is opened by it.
   FileDescriptor located(::open(devicePath.c_str(), O_PATH | O_CLOEXEC));

@@ -20,6 +20,10 @@ std::vector<std::string> consoleNames(std::string_view activeList);
 // looked up once (O_PATH, which opens no driver), that very device is checked
 // and then opened through its descriptor, so a link switched meanwhile cannot
 // lead the open elsewhere; the opened descriptor is checked again.
+// Whether devicePath (after its links) is one of those consoles; the device
+// is looked at, never opened. False for a name that leads nowhere.
+bool namesSystemConsole(const std::string& devicePath, const std::string& activeListFile = activeConsolesFile);
+
 int openUnlessSystemConsole(const std::string& devicePath, int flags,
                             const std::string& activeListFile = activeConsolesFile);
 
