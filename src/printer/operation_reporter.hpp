@@ -55,6 +55,12 @@ class OperationReporter : public MessageReceiver {
   // its name in PAGEWERK_TEXT_ENCODING) decodes the text: a user who set
   // nothing learns why the characters come out as they do.
   virtual void localeEncodingDecodes(std::string_view encodingName) { (void)encodingName; }
+  // The job's closing commands have been handed to the line, which is still
+  // open: a caller that must know how the printer took the job (the print
+  // system's backend waits for the printer's own end of job) may watch its
+  // messages here (watchPrinterMessages) before the line is drained and
+  // closed. Nobody else need wait.
+  virtual void jobEnding() {}
   // The job's closing commands have gone and the line is closed.
   virtual void jobSent(const SendProgress& progress) = 0;
 

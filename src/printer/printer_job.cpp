@@ -51,6 +51,7 @@ void finishJob(Session& session, OperationReporter& reporter, const BodyProgress
   endLine(session, printerChannel);
   putText(session, printerChannel, std::string(1, endOfJobByte));
   endLine(session, printerChannel);
+  reporter.jobEnding();
   // Only once the last byte has left is the job over: a break while it
   // drains still ends it on the printer.
   if (PrinterLine* line = openPrinterLine(session)) line->drain();
