@@ -30,6 +30,8 @@ namespace fs = std::filesystem;
 // Where Debian's CUPS keeps its filters and helper programs.
 const fs::path systemServerBin = "/usr/lib/cups";
 
+}  // namespace
+
 std::uint16_t freeLoopbackPort() {
   const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
@@ -44,6 +46,8 @@ std::uint16_t freeLoopbackPort() {
   ::close(probe);
   return ntohs(address.sin_port);
 }
+
+namespace {
 
 bool accepts(std::uint16_t port) {
   const int caller = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -79,7 +83,7 @@ void openToCupsUser(const fs::path& dir, const fs::path& temporary) {
 
 CommandResult runCommand(const std::string& commandLine) {
   CommandResult result;
-  FILE* pipe = ::popen((commandLine + " 2>&1").c_str(), "r");
+  FILE* pipe = ::popen(("{ " + commandLine + "\n} 2>&1").c_str(), "r");
   if (pipe == nullptr) return result;
   char buffer[4096];
   for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, got);
@@ -127,6 +131,7 @@ CupsdProcess::CupsdProcess(const fs::path& dir, const fs::path& backendDir, std:
   std::string conf = "Listen 127.0.0.1:" + std::to_string(port_) +
                      "\n"
                      "LogLevel debug\n"
+                     "MaxLogSize 0\n"
                      "Browsing No\n"
                      "WebInterface No\n"
                      "DefaultAuthType None\n"

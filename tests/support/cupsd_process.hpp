@@ -21,6 +21,9 @@ struct CommandResult {
   std::string output;  // standard output and standard error together
 };
 
+// A loopback port nothing listens on at the moment of asking.
+std::uint16_t freeLoopbackPort();
+
 // Runs a shell command line and gathers what it says.
 CommandResult runCommand(const std::string& commandLine);
 
