@@ -70,13 +70,13 @@ TEST(CupsPrinting, TextAndPdfThroughTheVirtualPrintersTcpPort) {
   const CupsServer server(dir.path());
   addQueue(server.cupsd, "q", "pagewerk:socket://" + printer.address() + "?password=4711");
   printTextAndPdf(dir, server.cupsd, printer.jobsDir());
-  // cupsd itself logs the device URI it hands the backend; nothing the
-  // backend says shows the password.
+  // cupsd itself logs the device URI it is given and hands the backend;
+  // nothing the backend says shows the password.
   const std::string log = server.cupsd.errorLog();
   for (std::size_t at = log.find("4711"); at != std::string::npos; at = log.find("4711", at + 1)) {
     const std::size_t start = log.rfind('\n', at) + 1;
     const std::string line = log.substr(start, log.find('\n', at) - start);
-    EXPECT_NE(line.find("DEVICE_URI="), std::string::npos) << line;
+    EXPECT_TRUE(line.find("DEVICE_URI=") != std::string::npos || line.find("device-uri") != std::string::npos) << line;
   }
 }
 

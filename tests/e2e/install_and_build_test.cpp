@@ -39,10 +39,13 @@ TEST(Install, PutsBothProgramsAndTheirManualPagesBelowDestdirAndPrefix) {
   for (const auto& entry : fs::recursive_directory_iterator(stage)) {
     if (!entry.is_directory()) installed.insert(fs::relative(entry.path(), stage).string());
   }
-  const std::set<std::string> expected = {"opt/pw/bin/pagewerk", "opt/pw/bin/virtual-printer",
-                                          "opt/pw/share/bash-completion/completions/pagewerk",
-                                          "opt/pw/share/man/man1/pagewerk.1",
-                                          "opt/pw/share/man/man1/virtual-printer.1"};
+  std::set<std::string> expected = {"opt/pw/bin/pagewerk", "opt/pw/bin/virtual-printer",
+                                    "opt/pw/share/bash-completion/completions/pagewerk",
+                                    "opt/pw/share/man/man1/pagewerk.1", "opt/pw/share/man/man1/virtual-printer.1",
+                                    "opt/pw/share/man/man8/pagewerk-cups.8"};
+  // The CUPS backend goes where CUPS looks, whatever the prefix.
+  const std::string backendDir = PAGEWERK_CUPS_BACKEND_DIR;
+  if (!backendDir.empty()) expected.insert(fs::path(backendDir).relative_path().string() + "/pagewerk");
   EXPECT_EQ(installed, expected);
 
   const fs::path prefix = stage / "opt/pw";
@@ -54,11 +57,13 @@ TEST(Install, PutsBothProgramsAndTheirManualPagesBelowDestdirAndPrefix) {
 
   // `man pagewerk` finds the page where the prefix's manual pages are read,
   // and the pages format without a warning.
-  for (const std::string page : {"pagewerk", "virtual-printer"}) {
+  for (const std::string page : {"pagewerk", "virtual-printer", "pagewerk-cups"}) {
     SCOPED_TRACE(page);
     const std::string found = "MANPATH=" + shellQuoted((prefix / "share/man").string()) + " man -w " + page + " > " + out;
     ASSERT_EQ(exitStatusOf(found), 0);
-    EXPECT_EQ(fileText(dir.path() / "out"), (prefix / ("share/man/man1/" + page + ".1")).string() + "\n");
+    const std::string section = page == "pagewerk-cups" ? "8" : "1";
+    EXPECT_EQ(fileText(dir.path() / "out"),
+              (prefix / ("share/man/man" + section + "/" + page + "." + section)).string() + "\n");
     const std::string text = shellQuoted((dir.path() / "page").string());
     const std::string render = "LC_ALL=C.UTF-8 MANWIDTH=80 MANPATH=" + shellQuoted((prefix / "share/man").string()) +
                                " man --warnings " + page + " > " + text + " 2> " + out;
@@ -70,8 +75,11 @@ TEST(Install, PutsBothProgramsAndTheirManualPagesBelowDestdirAndPrefix) {
                                                    "PAGEWERK_PDF", "PAGEWERK_LINE_COMPRESSION", "rfc2217://", "KEYS", "FILES", "--version",
                                                    "Ctrl-Break", "COMMANDS", "pagewerk convert", "pagewerk print",
                                                    "pagewerk send", "pagewerk reset", "pagewerk status", "--wait"}
-                           : std::set<std::string>{"--link", "--listen", "--speed", "--jobs", "--capture", "--flood",
-                                                   "--stray-opener"};
+                           : page == "virtual-printer"
+                               ? std::set<std::string>{"--link", "--listen", "--speed", "--jobs", "--capture", "--flood",
+                                                       "--stray-opener"}
+                               : std::set<std::string>{"DEVICE_URI", "pagewerk:/dev/", "rfc2217://", "?password=",
+                                                       "lpadmin", "media-empty-error", "0700", "EXIT STATUS"};
     for (const std::string& part : parts) {
       EXPECT_NE(shown.find(part), std::string::npos) << part;
     }
