@@ -28,9 +28,9 @@ namespace fs = std::filesystem;
 inline const std::string testRetrySetting = "PAGEWERK_CUPS_RETRY_SECONDS=2";
 
 // At 9600 bits per second the PostScript CUPS makes of a page of UTF-8
-// text (the whole DejaVu Sans Mono font inside, some 140 KB) takes two and
-// a half minutes; the wait leaves room for a loaded machine.
-inline constexpr std::chrono::seconds textJobWait{420};
+// text (the whole DejaVu Sans Mono font inside, some 85 KB) takes a minute
+// and a half; the wait leaves room for a loaded machine.
+inline constexpr std::chrono::seconds textJobWait{300};
 
 // The backend's folder and the cupsd that runs it.
 struct CupsServer {

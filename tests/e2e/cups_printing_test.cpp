@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "e2e/cups_e2e.hpp"
 #include "e2e/printing_e2e.hpp"
@@ -19,24 +21,30 @@
 namespace pagewerk::testing {
 namespace {
 
-const std::string utf8Text = "Grüße aus Köln: 5 € für Smørrebrød\nZweite Zeile, ça va?\n";
+// Latin letters beyond ASCII, which CUPS's text filter sets in an embedded
+// font (some 85 KB of PostScript, 90 s on the line; a euro sign would take
+// a second font and half as long again).
+const std::string utf8Text = "Grüße aus Köln\nZweite Zeile, ça va?\n";
 
 // The printer's own messages, as the virtual printer words them.
 bool isPrinterMessage(const std::string& message) {
   return message.rfind("exitserver: permanent state may be changed", 0) == 0 || message.rfind("status: ", 0) == 0;
 }
 
-// lp a UTF-8 text file and a PDF through the queue: both print, both jobs
-// complete, and while they print the queue shows what the printer says.
-void printTextAndPdf(const TempDir& dir, const CupsdProcess& cupsd, const fs::path& jobsDir) {
-  const fs::path text = dir.write("greeting.txt", utf8Text);
-  const fs::path pdf = dir.path() / "letter.pdf";
-  writePdf(pdf, textPagesProgram(1, 3, 14));
+enum class Document { utf8Text, pdf };
 
-  const std::string textJob = jobIdOf(cupsd.client("lp -d q -t greeting " + shellQuoted(text.string())));
-  const std::string pdfJob = jobIdOf(cupsd.client("lp -d q -t letter " + shellQuoted(pdf.string())));
-  ASSERT_FALSE(textJob.empty());
-  ASSERT_FALSE(pdfJob.empty());
+// lp a document through the queue: it prints, its job completes, and while
+// it prints the queue shows what the printer says.
+void printThroughQueue(const TempDir& dir, const CupsdProcess& cupsd, const fs::path& jobsDir, Document document) {
+  fs::path file;
+  if (document == Document::utf8Text) {
+    file = dir.write("greeting.txt", utf8Text);
+  } else {
+    file = dir.path() / "letter.pdf";
+    writePdf(file, textPagesProgram(1, 3, 14));
+  }
+  const std::string job = jobIdOf(cupsd.client("lp -d q -t document " + shellQuoted(file.string())));
+  ASSERT_FALSE(job.empty());
   std::string seenMessage;
   EXPECT_TRUE(eventually(
       [&] {
@@ -46,48 +54,61 @@ void printTextAndPdf(const TempDir& dir, const CupsdProcess& cupsd, const fs::pa
       },
       textJobWait))
       << cupsd.errorLog();
-  EXPECT_TRUE(eventually([&] { return jobCompleted(cupsd, "q", textJob) && jobCompleted(cupsd, "q", pdfJob); },
-                         2 * textJobWait))
-      << cupsd.errorLog();
+  EXPECT_TRUE(eventually([&] { return jobCompleted(cupsd, "q", job); }, textJobWait)) << cupsd.errorLog();
 
   const auto printed = printedPdfs(jobsDir);
-  ASSERT_EQ(printed.size(), 2u);
-  // The text page looks exactly as CUPS laid it out (its font carries no
-  // text a reader could take back); the PDF's text reads back.
-  EXPECT_LT(differingShare(renderedPage(printed[0], dir.path() / "printed.pgm"),
-                           renderedPage(cupsLayoutOf(dir.path(), "q", text), dir.path() / "layout.pgm")),
-            0.001);
-  const std::string letter = pdfToText(printed[1]);
-  EXPECT_NE(letter.find("page 1 line 1"), std::string::npos) << letter;
-  EXPECT_NE(letter.find("page 1 line 3"), std::string::npos) << letter;
+  ASSERT_EQ(printed.size(), 1u);
+  if (document == Document::utf8Text) {
+    // The page looks exactly as CUPS laid it out (its font carries no text
+    // that a reader could take back).
+    EXPECT_LT(differingShare(renderedPage(printed[0], dir.path() / "printed.pgm"),
+                             renderedPage(cupsLayoutOf(dir.path(), "q", file), dir.path() / "layout.pgm")),
+              0.001);
+  } else {
+    const std::string letter = pdfToText(printed[0]);
+    EXPECT_NE(letter.find("page 1 line 1"), std::string::npos) << letter;
+    EXPECT_NE(letter.find("page 1 line 3"), std::string::npos) << letter;
+  }
   EXPECT_EQ(cupsd.errorLog().find("PostScript error in the job"), std::string::npos);
 }
 
-TEST(CupsPrinting, TextAndPdfThroughTheVirtualPrintersTcpPort) {
+// The printer line of each test set-up: the virtual printer's TCP port
+// (with the job-server password in the device URI), or ser2net's RFC 2217
+// accepter in front of its pseudo-terminal.
+enum class Line { tcp, rfc2217 };
+
+void printOn(Line line, Document document) {
   const TempDir dir;
-  // The job-server password travels in the device URI.
-  const VirtualPrinter printer(dir.path(), {"--password", "4711"}, testLineSpeed, VirtualPrinter::Line::tcp);
+  std::unique_ptr<VirtualPrinter> printer;
+  std::unique_ptr<Ser2netProcess> ser2net;
+  std::string uri;
+  if (line == Line::tcp) {
+    printer = std::make_unique<VirtualPrinter>(dir.path(), std::vector<std::string>{"--password", "4711"}, testLineSpeed,
+                                               VirtualPrinter::Line::tcp);
+    uri = "pagewerk:socket://" + printer->address() + "?password=4711";
+  } else {
+    printer = std::make_unique<VirtualPrinter>(dir.path(), std::vector<std::string>{}, 9600);
+    ser2net = std::make_unique<Ser2netProcess>(dir.path(), printer->link().string());
+    uri = "pagewerk:" + ser2net->rfc2217Url();
+  }
   const CupsServer server(dir.path());
-  addQueue(server.cupsd, "q", "pagewerk:socket://" + printer.address() + "?password=4711");
-  printTextAndPdf(dir, server.cupsd, printer.jobsDir());
+  addQueue(server.cupsd, "q", uri);
+  printThroughQueue(dir, server.cupsd, printer->jobsDir(), document);
   // cupsd itself logs the device URI it is given and hands the backend;
   // nothing the backend says shows the password.
   const std::string log = server.cupsd.errorLog();
   for (std::size_t at = log.find("4711"); at != std::string::npos; at = log.find("4711", at + 1)) {
     const std::size_t start = log.rfind('\n', at) + 1;
-    const std::string line = log.substr(start, log.find('\n', at) - start);
-    EXPECT_TRUE(line.find("DEVICE_URI=") != std::string::npos || line.find("device-uri") != std::string::npos) << line;
+    const std::string logLine = log.substr(start, log.find('\n', at) - start);
+    EXPECT_TRUE(logLine.find("DEVICE_URI=") != std::string::npos || logLine.find("device-uri") != std::string::npos)
+        << logLine;
   }
 }
 
-TEST(CupsPrinting, TextAndPdfThroughSer2netsRfc2217Accepter) {
-  const TempDir dir;
-  const VirtualPrinter printer(dir.path(), {}, 9600);
-  const Ser2netProcess ser2net(dir.path(), printer.link().string());
-  const CupsServer server(dir.path());
-  addQueue(server.cupsd, "q", "pagewerk:" + ser2net.rfc2217Url());
-  printTextAndPdf(dir, server.cupsd, printer.jobsDir());
-}
+TEST(CupsPrinting, Utf8TextThroughTheVirtualPrintersTcpPort) { printOn(Line::tcp, Document::utf8Text); }
+TEST(CupsPrinting, PdfThroughTheVirtualPrintersTcpPort) { printOn(Line::tcp, Document::pdf); }
+TEST(CupsPrinting, Utf8TextThroughSer2netsRfc2217Accepter) { printOn(Line::rfc2217, Document::utf8Text); }
+TEST(CupsPrinting, PdfThroughSer2netsRfc2217Accepter) { printOn(Line::rfc2217, Document::pdf); }
 
 // A small PostScript job, sent as it is.
 std::string pageProgram(const std::string& words) {
@@ -106,7 +127,9 @@ TEST(CupsPrinting, AJobWaitsForAPrinterThatIsNotThereYetAndPrintsWhenItComes) {
       [&] {
         const std::string listed = server.cupsd.client("lpstat -l -p q").output;
         return listed.find("connecting-to-device") != std::string::npos &&
-               stateMessage(server.cupsd, "q").rfind("Waiting for the printer on pagewerk:socket://127.0.0.1:", 0) == 0;
+               stateMessage(server.cupsd, "q") == "Waiting for the printer on pagewerk:socket://127.0.0.1:" +
+                                                       std::to_string(port) +
+                                                       " (Device timeout (24)); trying again in 2 seconds";
       },
       std::chrono::seconds(60)))
       << server.cupsd.client("lpstat -l -p q").output;
@@ -177,20 +200,21 @@ TEST(CupsPrinting, ASecondMachinePrintsThroughTheSharedQueue) {
   const VirtualPrinter printer(dir.path(), {}, testLineSpeed, VirtualPrinter::Line::tcp);
   const CupsServer server(dir.path());
   addQueue(server.cupsd, "q", "pagewerk:socket://" + printer.address());
-  const fs::path text = dir.write("remote.txt", utf8Text);
+  const fs::path pdf = dir.path() / "remote.pdf";
+  writePdf(pdf, textPagesProgram(1, 2, 14));
   const std::string job =
-      jobIdOf(server.cupsd.remoteClient("lp -h " + server.cupsd.server() + " -d q " + shellQuoted(text.string())));
+      jobIdOf(server.cupsd.remoteClient("lp -h " + server.cupsd.server() + " -d q " + shellQuoted(pdf.string())));
   ASSERT_FALSE(job.empty());
   EXPECT_TRUE(eventually(
-      [&] { return server.cupsd.remoteClient("lpstat -h " + server.cupsd.server() + " -W completed -o q").output.find(job) !=
-                   std::string::npos; },
+      [&] {
+        return server.cupsd.remoteClient("lpstat -h " + server.cupsd.server() + " -W completed -o q").output.find(job) !=
+               std::string::npos;
+      },
       textJobWait))
       << server.cupsd.errorLog();
   const auto printed = printedPdfs(printer.jobsDir());
   ASSERT_EQ(printed.size(), 1u);
-  EXPECT_LT(differingShare(renderedPage(printed[0], dir.path() / "printed.pgm"),
-                           renderedPage(cupsLayoutOf(dir.path(), "q", text), dir.path() / "layout.pgm")),
-            0.001);
+  EXPECT_NE(pdfToText(printed[0]).find("page 1 line 2"), std::string::npos);
 }
 
 }  // namespace
