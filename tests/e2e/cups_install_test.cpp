@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 #include "e2e/cups_e2e.hpp"
+#include "support/test_pty.hpp"
 
 namespace pagewerk::testing {
 namespace {
@@ -29,20 +29,27 @@ TEST(CupsInstall, TheStagedBackendIsOnlyItsOwnersAndLpinfoFindsIt) {
   EXPECT_EQ(backend.st_mode & 07777, 0700u);
   EXPECT_EQ(backend.st_uid, ::geteuid());
 
-  // cupsd hands the helper that runs the backends for lpinfo none of its
-  // SetEnv settings, so this is the machine's own /dev: whatever serial
-  // devices it has, the console is not among them.
-  const CupsdProcess cupsd(dir.path(), stagedDir);
+  // The backend as lpinfo runs it, on a prepared device folder: a by-id
+  // link to a pseudo-terminal, and the console under a serial port's name.
+  const fs::path devices = dir.path() / "dev";
+  fs::create_directories(devices / "serial" / "by-id");
+  TestPty adapter(TestPty::Slave::openedByName);
+  ASSERT_TRUE(adapter.ok());
+  const fs::path byId = devices / "serial/by-id/usb-Acme_Laser_A1-if00-port0";
+  fs::create_symlink(adapter.slavePath(), byId);
+  fs::create_symlink("/dev/console", devices / "ttyS0");
+  const CupsdProcess cupsd(dir.path(), stagedDir, {"PAGEWERK_CUPS_DEVICE_FOLDER=" + devices.string()});
   const CommandResult listed = cupsd.client("lpinfo -l -v");
   EXPECT_EQ(listed.status, 0) << listed.output;
+  EXPECT_NE(listed.output.find("Device: uri = pagewerk:" + byId.string() + "\n        class = serial\n"
+                               "        info = PostScript printer on " + byId.string() + " (pagewerk)\n"),
+            std::string::npos)
+      << listed.output;
   EXPECT_NE(listed.output.find("Device: uri = pagewerk\n        class = network\n"
                                "        info = PostScript printer on a serial device server or TCP port (pagewerk)\n"),
             std::string::npos)
       << listed.output;
-  std::istringstream consoles(fileText("/sys/class/tty/console/active") + " console tty");
-  for (std::string console; consoles >> console;) {
-    EXPECT_EQ(listed.output.find("uri = pagewerk:/dev/" + console + "\n"), std::string::npos) << listed.output;
-  }
+  EXPECT_EQ(listed.output.find("ttyS0"), std::string::npos) << listed.output;
 }
 
 }  // namespace

@@ -114,6 +114,11 @@ CupsdProcess::CupsdProcess(const fs::path& dir, const fs::path& backendDir, std:
   fs::create_directory_symlink(backendDir, dir_ / "serverbin" / "backend");
 
   port_ = freeLoopbackPort();
+  std::string settings;
+  for (const std::string& setting : environment) {
+    const auto equals = setting.find('=');
+    settings += "SetEnv " + setting.substr(0, equals) + " " + setting.substr(equals + 1) + "\n";
+  }
   const std::string root = dir_.string();
   writeFile(dir_ / "conf" / "cups-files.conf",
             "ServerRoot " + root + "/conf\n"
@@ -127,7 +132,8 @@ CupsdProcess::CupsdProcess(const fs::path& dir, const fs::path& backendDir, std:
             "AccessLog " + root + "/log/access_log\n"
             "PageLog " + root + "/log/page_log\n"
             "Printcap " + root + "/state/printcap\n"
-            "FileDevice No\n");
+            "FileDevice No\n" +
+            settings);
   std::string conf = "Listen 127.0.0.1:" + std::to_string(port_) +
                      "\n"
                      "LogLevel debug\n"
@@ -138,10 +144,6 @@ CupsdProcess::CupsdProcess(const fs::path& dir, const fs::path& backendDir, std:
                      "DefaultShared Yes\n"
                      "<Location />\n  Order allow,deny\n  Allow from 127.0.0.1\n</Location>\n"
                      "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
-  for (const std::string& setting : environment) {
-    const auto equals = setting.find('=');
-    conf += "SetEnv " + setting.substr(0, equals) + " " + setting.substr(equals + 1) + "\n";
-  }
   writeFile(dir_ / "conf" / "cupsd.conf", conf);
 
   const std::string out = (dir_ / "log" / "cupsd.out").string();

@@ -31,7 +31,8 @@ class CupsdProcess {
  public:
   // backendDir: the folder whose pagewerk backend the server runs (a copy
   // of the built one with its installed mode, or a staged install's).
-  // environment: NAME=value settings cupsd hands its backends (SetEnv).
+  // environment: NAME=value settings cupsd hands its backends (SetEnv in
+  // cups-files.conf).
   CupsdProcess(const std::filesystem::path& dir, const std::filesystem::path& backendDir,
                std::vector<std::string> environment = {});
   ~CupsdProcess() { stop(); }

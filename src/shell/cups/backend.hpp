@@ -17,7 +17,7 @@ enum class BackendStatus {
 };
 
 // Settings for the tests (CUPS hands a backend a clean environment; a
-// cupsd.conf SetEnv gives them): where discovery looks for devices instead
+// SetEnv in cups-files.conf gives them): where discovery looks for devices instead
 // of /dev, and the seconds between attempts to reach a printer that is not
 // there instead of 30.
 inline constexpr const char* deviceFolderVariable = "PAGEWERK_CUPS_DEVICE_FOLDER";
