@@ -3,8 +3,9 @@
 # that only reads each input and writes as many bytes as pagewerk wrote for
 # it, 256 KiB per system call as pagewerk does. Every input shape is
 # converted by pagewerk (menu choice 1, preset 1, driven by scripted standard
-# input) and copied by the floor, and the two ordinary shapes also by GNU
-# enscript; then pagewerk's peak memory on a 1 GB input. pagewerk also runs
+# input) and copied by the floor, and the mixed, short and marked shapes also
+# by GNU enscript; then pagewerk's peak memory on one line as long as an
+# input and on a 1 GB input. pagewerk also runs
 # with PAGEWERK_TEXT_ENCODING=utf-8 on the mixed (ASCII) file, and on a copy
 # with an accented letter in most lines, to show what decoding costs; and
 # every input is converted by the command `pagewerk convert FILE > OUT` too,
