@@ -33,9 +33,13 @@ class TestLocales {
       ready_ = ready_ && WIFEXITED(raw) && WEXITSTATUS(raw) <= 1 &&
                std::filesystem::exists(dir_.path() / ("en_US." + std::string(charmap)));
     }
+    dir_.write("leaks.supp", "leak:__argz_add_sep\n");
   }
   bool ready() const { return ready_; }
   std::string path() const { return dir_.path().string(); }
+  // glibc keeps the list that newlocale makes of LOCPATH's directories for
+  // good; a sanitized build would take it for the program's own leak.
+  std::string leakSuppressions() const { return (dir_.path() / "leaks.supp").string(); }
 
  private:
   TempDir dir_;
@@ -45,7 +49,8 @@ class TestLocales {
 // The environment of a run: no locale or setting but those given.
 std::string environment(const TestLocales& locales, const std::string& assignments) {
   return "env -u LC_ALL -u LC_CTYPE -u LANG -u PAGEWERK_TEXT_ENCODING -u PAGEWERK_LONG_LINES LOCPATH=" +
-         shellQuoted(locales.path()) + " " + assignments + " ";
+         shellQuoted(locales.path()) + " LSAN_OPTIONS=suppressions=" + shellQuoted(locales.leakSuppressions()) + " " +
+         assignments + " ";
 }
 
 // Choice 1 of input with a preset into OUT.PS; its bytes.
