@@ -72,6 +72,9 @@ void printThroughQueue(const TempDir& dir, const CupsdProcess& cupsd, const fs::
   EXPECT_EQ(cupsd.errorLog().find("PostScript error in the job"), std::string::npos);
 }
 
+// A password no port number, process id or time in cupsd's log holds by chance.
+const std::string password = "908172635";
+
 // The printer line of each test set-up: the virtual printer's TCP port
 // (with the job-server password in the device URI), or ser2net's RFC 2217
 // accepter in front of its pseudo-terminal.
@@ -83,9 +86,9 @@ void printOn(Line line, Document document) {
   std::unique_ptr<Ser2netProcess> ser2net;
   std::string uri;
   if (line == Line::tcp) {
-    printer = std::make_unique<VirtualPrinter>(dir.path(), std::vector<std::string>{"--password", "4711"}, testLineSpeed,
+    printer = std::make_unique<VirtualPrinter>(dir.path(), std::vector<std::string>{"--password", password}, testLineSpeed,
                                                VirtualPrinter::Line::tcp);
-    uri = "pagewerk:socket://" + printer->address() + "?password=4711";
+    uri = "pagewerk:socket://" + printer->address() + "?password=" + password;
   } else {
     printer = std::make_unique<VirtualPrinter>(dir.path(), std::vector<std::string>{}, 9600);
     ser2net = std::make_unique<Ser2netProcess>(dir.path(), printer->link().string());
@@ -97,7 +100,7 @@ void printOn(Line line, Document document) {
   // cupsd itself logs the device URI it is given and hands the backend;
   // nothing the backend says shows the password.
   const std::string log = server.cupsd.errorLog();
-  for (std::size_t at = log.find("4711"); at != std::string::npos; at = log.find("4711", at + 1)) {
+  for (std::size_t at = log.find(password); at != std::string::npos; at = log.find(password, at + 1)) {
     const std::size_t start = log.rfind('\n', at) + 1;
     const std::string logLine = log.substr(start, log.find('\n', at) - start);
     EXPECT_TRUE(logLine.find("DEVICE_URI=") != std::string::npos || logLine.find("device-uri") != std::string::npos)

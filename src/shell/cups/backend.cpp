@@ -7,16 +7,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <variant>
 
 #include "console/clock.hpp"
 #include "console/failure.hpp"
 #include "console/files/channels.hpp"
-#include "console/files/disk_file_channel.hpp"
 #include "console/session.hpp"
 #include "console/settings.hpp"
 #include "console/terminal/headless_terminal.hpp"
@@ -26,6 +25,7 @@
 #include "printer/ports/system_console.hpp"
 #include "printer/printer_job.hpp"
 #include "printer/send_postscript_file.hpp"
+#include "shell/commands/host_files.hpp"
 #include "shell/cups/backend_output.hpp"
 #include "shell/cups/backend_reporter.hpp"
 #include "shell/cups/device_discovery.hpp"
@@ -98,14 +98,16 @@ Milliseconds retryInterval(const BackendOutput& output) {
 }
 
 // The job's input on channel 1, as choice 3 reads its file: in binary mode.
-bool installInput(Session& session, const std::optional<std::string>& file, const BackendOutput& output) {
-  const int descriptor = file ? ::open(file->c_str(), O_RDONLY | O_CLOEXEC) : ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-  if (descriptor < 0) {
-    output.line(std::string("ERROR: The job's file cannot be read: ") + std::strerror(errno));
+// Standard input is the filters' pipe: a cancel ends a read that waits on it.
+bool installInput(Session& session, const HeadlessTerminal& terminal, const std::optional<std::string>& file,
+                  const BackendOutput& output) {
+  auto opened = openCommandInputs({file.value_or("-")});
+  if (const auto* refusal = std::get_if<std::string>(&opened)) {
+    output.line("ERROR: The job's file cannot be read: " + *refusal);
     return false;
   }
-  session.channels.install(jobInputChannel,
-                           std::make_unique<DiskFileChannel>(descriptor, ChannelMode::binary, file.value_or("-")));
+  SignalAwareWait wait(terminal);
+  installInput(session, std::get<std::vector<CommandInput>>(opened).front(), ChannelMode::binary, wait);
   return true;
 }
 
@@ -115,12 +117,12 @@ std::string failureText(std::int16_t number) {
          std::to_string(number) + ")";
 }
 
-BackendStatus sendCopies(Session& session, BackendReporter& reporter, const std::optional<std::string>& file,
-                         int copies, const BackendOutput& output) {
+BackendStatus sendCopies(Session& session, const HeadlessTerminal& terminal, BackendReporter& reporter,
+                         const std::optional<std::string>& file, int copies, const BackendOutput& output) {
   try {
     for (int copy = 1; copy <= copies; ++copy) {
       if (copies > 1) output.line("INFO: Copy " + std::to_string(copy) + " of " + std::to_string(copies));
-      if (!installInput(session, file, output)) return BackendStatus::failed;
+      if (!installInput(session, terminal, file, output)) return BackendStatus::failed;
       if (!sendPostScriptJob(session, reporter)) return BackendStatus::failed;
     }
   } catch (const Failure& failure) {
@@ -193,7 +195,7 @@ BackendStatus runBackend(const std::vector<std::string>& arguments, int backChan
   BackendReporter reporter(session, output, device.shown, retry);
   output.line("DEBUG: pagewerk " PAGEWERK_VERSION " sends job " + arguments[1] + " to " + device.shown + ", " +
               std::to_string(copies) + (copies == 1 ? " copy" : " copies"));
-  return sendCopies(session, reporter, file, copies, output);
+  return sendCopies(session, *terminal, reporter, file, copies, output);
 }
 
 }  // namespace pagewerk
