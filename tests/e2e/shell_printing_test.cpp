@@ -152,6 +152,7 @@ TEST(ShellPrinting, ResetAnswersOnStandardOutput) {
 
 struct StatusCase {
   const char* name;
+  Line line;
   std::vector<std::string> printerOptions;
   int status;
   std::string output;
@@ -160,14 +161,16 @@ struct StatusCase {
 
 TEST(ShellPrinting, StatusAsksWithTheByteTwentyAlone) {
   const StatusCase cases[] = {
-      {"a printer that answers", {}, 0, "%%[ status: idle ]%%\n", ""},
-      {"a printer that says nothing", {"--silent"}, 1, "", "pagewerk: the printer did not answer within 3 seconds\n"},
+      {"a printer that answers", Line::pseudoTerminal, {}, 0, "%%[ status: idle ]%%\n", ""},
+      {"a printer on the TCP port that answers", Line::tcp, {}, 0, "%%[ status: idle ]%%\n", ""},
+      {"a printer that says nothing", Line::pseudoTerminal, {"--silent"}, 1, "",
+       "pagewerk: the printer did not answer within 3 seconds\n"},
   };
   for (const StatusCase& c : cases) {
     SCOPED_TRACE(c.name);
     const TempDir dir;
-    const VirtualPrinter printer(dir.path(), c.printerOptions);
-    const Printed printed = runAgainst(dir, printer, Line::pseudoTerminal, "\"$PAGEWERK\" status");
+    const VirtualPrinter printer(dir.path(), c.printerOptions, testLineSpeed, c.line);
+    const Printed printed = runAgainst(dir, printer, c.line, "\"$PAGEWERK\" status");
     EXPECT_EQ(printed.run.status, c.status);
     EXPECT_EQ(printed.captured, "\x14");
     EXPECT_EQ(printed.output, c.output);
