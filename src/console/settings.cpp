@@ -21,12 +21,20 @@ const char* variable(const std::string& name) {
 }
 
 // Names as users write them in other tools too; letter case does not matter.
-constexpr std::array<std::pair<std::string_view, TextEncoding>, 5> encodingNames = {{
+// Each value's own name first (the one the program shows), then the other
+// common spellings.
+constexpr std::array<std::pair<std::string_view, TextEncoding>, 11> encodingNames = {{
     {"bytes", TextEncoding::bytes},
     {"utf-8", TextEncoding::utf8},
     {"cp437", TextEncoding::cp437},
     {"latin1", TextEncoding::latin1},
     {"cp1252", TextEncoding::cp1252},
+    {"utf8", TextEncoding::utf8},
+    {"cp-437", TextEncoding::cp437},
+    {"latin-1", TextEncoding::latin1},
+    {"iso-8859-1", TextEncoding::latin1},
+    {"iso8859-1", TextEncoding::latin1},
+    {"windows-1252", TextEncoding::cp1252},
 }};
 
 constexpr std::array<std::pair<std::string_view, LongLines>, 2> longLinesNames = {{
@@ -104,7 +112,9 @@ TextEncoding localeTextEncoding() {
 
 Settings settingsFromEnvironment(const std::filesystem::path& startDirectory) {
   Settings settings;
-  if (const char* device = variable("PAGEWERK_COM1")) settings.com1Device = device;
+  // Set but empty names no port: refused where the address is read, not
+  // taken as the default port.
+  if (const char* device = std::getenv("PAGEWERK_COM1")) settings.com1Device = device;
   // Set but empty is no password either: refused like any other value that
   // is not 1 to 9 digits, not taken as the default.
   if (const char* password = std::getenv("PAGEWERK_PASSWORD")) {

@@ -28,6 +28,10 @@ TEST(Settings, TextEncodingNames) {
       {"UTF-8", TextEncoding::utf8},       {"cp437", TextEncoding::cp437},     {"CP437", TextEncoding::cp437},
       {"latin1", TextEncoding::latin1},    {"Latin1", TextEncoding::latin1},   {"cp1252", TextEncoding::cp1252},
       {"bytes", TextEncoding::bytes},      {"BYTES", TextEncoding::bytes},
+      // The other common spellings.
+      {"utf8", TextEncoding::utf8},        {"UTF8", TextEncoding::utf8},       {"latin-1", TextEncoding::latin1},
+      {"ISO-8859-1", TextEncoding::latin1}, {"iso8859-1", TextEncoding::latin1}, {"Windows-1252", TextEncoding::cp1252},
+      {"CP-437", TextEncoding::cp437},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value.value_or("(unset)"));
@@ -36,7 +40,7 @@ TEST(Settings, TextEncodingNames) {
 }
 
 TEST(Settings, AnUnknownTextEncodingIsRefusedWithOneLineNamingTheChoices) {
-  for (const char* value : {"latin-1", "ascii", "utf-8 ", "cp43", "utf-88", "byte", "locale"}) {
+  for (const char* value : {"latin_1", "ascii", "utf-8 ", "cp43", "utf-88", "byte", "locale", "iso-8859-15"}) {
     SCOPED_TRACE(value);
     try {
       encodingFrom(value);

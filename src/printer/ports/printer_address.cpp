@@ -15,6 +15,14 @@ constexpr std::string_view socketScheme = "socket://";
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetterOrDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The scheme in any letter case, as URLs allow.
+bool startsWithScheme(std::string_view setting, std::string_view scheme) {
+  return setting.size() >= scheme.size() &&
+         std::equal(scheme.begin(), scheme.end(), setting.begin(), [](char a, char b) { return a == lower(b); });
+}
+
 // "rfc2217:", "socket:" or any scheme followed by "//": a URL was meant.
 bool looksLikeUrl(std::string_view setting) {
   const std::size_t colon = setting.find(':');
@@ -23,7 +31,8 @@ bool looksLikeUrl(std::string_view setting) {
   if (!std::all_of(scheme.begin(), scheme.end(), [](char c) { return isLetterOrDigit(c) || c == '+' || c == '-' || c == '.'; })) {
     return false;
   }
-  return scheme == "rfc2217" || scheme == "socket" || setting.substr(colon + 1).starts_with("//");
+  return startsWithScheme(setting, "rfc2217:") || startsWithScheme(setting, "socket:") ||
+         setting.substr(colon + 1).starts_with("//");
 }
 
 // A host name as the resolver takes it: labels of letters, digits and
@@ -47,29 +56,34 @@ bool isIpAddress(int family, const std::string& text) {
   return ::inet_pton(family, text.c_str(), address) == 1;
 }
 
+// Decimal digits, leading zeros read as a number reads them.
 std::uint16_t portOf(std::string_view text) {
   if (text.empty()) throw std::invalid_argument("the port is missing (HOST:PORT)");
-  if (text.size() > 5 || !std::all_of(text.begin(), text.end(), isDigit)) {
+  if (!std::all_of(text.begin(), text.end(), isDigit)) {
     throw std::invalid_argument("the port must be a number from 1 to 65535");
   }
-  const int port = std::stoi(std::string(text));
-  if (port < 1 || port > 65535) throw std::invalid_argument("the port must be a number from 1 to 65535");
-  return static_cast<std::uint16_t>(port);
+  const std::size_t first = std::min(text.find_first_not_of('0'), text.size());
+  const std::string_view digits = text.substr(first);
+  if (digits.size() > 5 || (digits.empty() ? 0 : std::stoi(std::string(digits))) > 65535 || digits.empty()) {
+    throw std::invalid_argument("the port " + std::string(text) + " is out of range: it must be from 1 to 65535");
+  }
+  return static_cast<std::uint16_t>(std::stoi(std::string(digits)));
 }
 
 }  // namespace
 
 PrinterAddress parsePrinterAddress(std::string_view setting) {
   PrinterAddress address;
+  if (setting.empty()) throw std::invalid_argument("it is empty");
   if (!looksLikeUrl(setting)) {
     address.path = setting;
     return address;
   }
   std::string_view rest;
-  if (setting.starts_with(rfc2217Scheme)) {
+  if (startsWithScheme(setting, rfc2217Scheme)) {
     address.kind = PrinterAddress::Kind::rfc2217;
     rest = setting.substr(rfc2217Scheme.size());
-  } else if (setting.starts_with(socketScheme)) {
+  } else if (startsWithScheme(setting, socketScheme)) {
     address.kind = PrinterAddress::Kind::rawTcp;
     rest = setting.substr(socketScheme.size());
   } else {
@@ -85,7 +99,16 @@ PrinterAddress parsePrinterAddress(std::string_view setting) {
     const std::string_view after = rest.substr(close + 1);
     if (!after.starts_with(':')) throw std::invalid_argument("the port is missing (HOST:PORT)");
     port = after.substr(1);
-    if (!isIpAddress(AF_INET6, std::string(host))) throw std::invalid_argument("the IPv6 address is not valid");
+    // A link-local address names its interface after a '%' (fe80::1%eth0),
+    // which the name lookup takes as it is.
+    const std::string_view bare = host.substr(0, host.find('%'));
+    const std::string_view zone = host.substr(bare.size());
+    if (!isIpAddress(AF_INET6, std::string(bare))) throw std::invalid_argument("the IPv6 address is not valid");
+    if (zone.size() == 1 || (!zone.empty() && !std::all_of(zone.begin() + 1, zone.end(), [](char c) {
+          return isLetterOrDigit(c) || c == '-' || c == '_' || c == '.';
+        }))) {
+      throw std::invalid_argument("the IPv6 address's interface after % is not valid");
+    }
   } else {
     const std::size_t colon = rest.rfind(':');
     if (colon == std::string_view::npos) throw std::invalid_argument("the port is missing (HOST:PORT)");

@@ -27,6 +27,11 @@ TEST(PrinterAddress, PathsAndTheTwoNetworkForms) {
       {"socket://[::1]:9100", {Kind::rawTcp, "", "::1", 9100}},
       {"socket://[fe80::1:2]:1", {Kind::rawTcp, "", "fe80::1:2", 1}},
       {"socket://printer.:65535", {Kind::rawTcp, "", "printer.", 65535}},
+      {"RFC2217://localhost:2217", {Kind::rfc2217, "", "localhost", 2217}},
+      {"Socket://127.0.0.1:9100", {Kind::rawTcp, "", "127.0.0.1", 9100}},
+      {"SOCKET://printer:009100", {Kind::rawTcp, "", "printer", 9100}},
+      {"socket://printer:0000000000001", {Kind::rawTcp, "", "printer", 1}},
+      {"socket://[fe80::1%eth0]:9100", {Kind::rawTcp, "", "fe80::1%eth0", 9100}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting);
@@ -60,7 +65,12 @@ TEST(PrinterAddress, MalformedNetworkFormsAreRefusedWithTheirReason) {
       {"rfc2217:/localhost:2217", "only rfc2217://HOST:PORT and socket://HOST:PORT"},
       {"socket:localhost:9100", "only rfc2217://HOST:PORT and socket://HOST:PORT"},
       {"telnet://localhost:23", "only rfc2217://HOST:PORT and socket://HOST:PORT"},
-      {"RFC2217://localhost:23", "only rfc2217://HOST:PORT and socket://HOST:PORT"},
+      {"", "it is empty"},
+      {"socket://host:70000", "the port 70000 is out of range: it must be from 1 to 65535"},
+      {"socket://host:000", "the port 000 is out of range"},
+      {"socket://host:1000000", "out of range"},
+      {"socket://[fe80::1%]:9100", "interface after % is not valid"},
+      {"socket://[fe80::1%e/th0]:9100", "interface after % is not valid"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting);
