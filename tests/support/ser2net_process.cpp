@@ -82,10 +82,21 @@ void Ser2netProcess::kill() {
   if (pid_ >= 0) ::kill(pid_, SIGKILL);
 }
 
+// A SIGTERM that comes while ser2net is still setting itself up can be lost
+// (seen once in a few hundred runs: the test then waited for ever), so after
+// two seconds it is killed.
 void Ser2netProcess::stop() {
   if (pid_ < 0) return;
   ::kill(pid_, SIGTERM);
-  ::waitpid(pid_, nullptr, 0);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (::waitpid(pid_, nullptr, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= giveUp) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   pid_ = -1;
 }
 
