@@ -98,15 +98,15 @@ Milliseconds retryInterval(const BackendOutput& output) {
 }
 
 // The job's input on channel 1, as choice 3 reads its file: in binary mode.
-// Standard input is the filters' pipe: a cancel ends a read that waits on it.
-bool installInput(Session& session, const HeadlessTerminal& terminal, const std::optional<std::string>& file,
+// Standard input is the filters' pipe: a cancel ends a read that waits on it
+// (the wait outlives the channel, which keeps it).
+bool installInput(Session& session, SignalAwareWait& wait, const std::optional<std::string>& file,
                   const BackendOutput& output) {
   auto opened = openCommandInputs({file.value_or("-")});
   if (const auto* refusal = std::get_if<std::string>(&opened)) {
     output.line("ERROR: The job's file cannot be read: " + *refusal);
     return false;
   }
-  SignalAwareWait wait(terminal);
   installInput(session, std::get<std::vector<CommandInput>>(opened).front(), ChannelMode::binary, wait);
   return true;
 }
@@ -117,12 +117,12 @@ std::string failureText(std::int16_t number) {
          std::to_string(number) + ")";
 }
 
-BackendStatus sendCopies(Session& session, const HeadlessTerminal& terminal, BackendReporter& reporter,
+BackendStatus sendCopies(Session& session, SignalAwareWait& wait, BackendReporter& reporter,
                          const std::optional<std::string>& file, int copies, const BackendOutput& output) {
   try {
     for (int copy = 1; copy <= copies; ++copy) {
       if (copies > 1) output.line("INFO: Copy " + std::to_string(copy) + " of " + std::to_string(copies));
-      if (!installInput(session, terminal, file, output)) return BackendStatus::failed;
+      if (!installInput(session, wait, file, output)) return BackendStatus::failed;
       if (!sendPostScriptJob(session, reporter)) return BackendStatus::failed;
     }
   } catch (const Failure& failure) {
@@ -188,6 +188,8 @@ BackendStatus runBackend(const std::vector<std::string>& arguments, int backChan
     return BackendStatus::failed;
   }
   const std::unique_ptr<SerialPortFactory> ports = serialPortFactoryFor(device.address);
+  // Made before the session, whose input channel holds on to it.
+  SignalAwareWait wait(*terminal);
   SteadyClock clock;
   Session session(*terminal, clock, std::move(settings));
   PrinterLineOpener printerLine(session, *ports);
@@ -195,7 +197,7 @@ BackendStatus runBackend(const std::vector<std::string>& arguments, int backChan
   BackendReporter reporter(session, output, device.shown, retry);
   output.line("DEBUG: pagewerk " PAGEWERK_VERSION " sends job " + arguments[1] + " to " + device.shown + ", " +
               std::to_string(copies) + (copies == 1 ? " copy" : " copies"));
-  return sendCopies(session, *terminal, reporter, file, copies, output);
+  return sendCopies(session, wait, reporter, file, copies, output);
 }
 
 }  // namespace pagewerk
