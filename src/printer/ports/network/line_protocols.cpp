@@ -6,16 +6,36 @@ namespace pagewerk {
 
 namespace {
 
+// A raw port says nothing of itself, so it counts as ready once the
+// connection has stood a moment: a server that accepts and closes at once
+// (a port with nothing behind it yet) is then a printer not there yet, as it
+// is over RFC 2217, and not a job that fails after its first byte.
+constexpr std::chrono::milliseconds rawSettling{200};
+
 class RawTcpProtocol final : public LineProtocol {
  public:
-  std::string opening(Clock::time_point) override { return {}; }
+  std::string opening(Clock::time_point now) override {
+    readyAt_ = now + rawSettling;
+    now_ = now;
+    return {};
+  }
   void received(std::string_view bytes, Clock::time_point, std::string& data, std::string&) override {
     data.append(bytes);
   }
   void encode(std::string_view data, std::string& out) override { out.append(data); }
-  void tick(Clock::time_point) override {}
-  std::optional<Clock::time_point> deadline() const override { return std::nullopt; }
-  std::optional<ModemLines> modemLines() const override { return ModemLines{true, true}; }
+  void tick(Clock::time_point now) override { now_ = now; }
+  std::optional<Clock::time_point> deadline() const override {
+    if (now_ >= readyAt_) return std::nullopt;
+    return readyAt_;
+  }
+  std::optional<ModemLines> modemLines() const override {
+    if (now_ < readyAt_) return std::nullopt;
+    return ModemLines{true, true};
+  }
+
+ private:
+  Clock::time_point readyAt_{};
+  Clock::time_point now_{};
 };
 
 class Rfc2217Protocol final : public LineProtocol {

@@ -323,5 +323,24 @@ TEST(NetworkPort, AnswersToAServerThatTakesNothingDoNotPileUp) {
   closeChannel(f.session, {2});
 }
 
+// A server that accepts and closes at once has nothing behind its port yet:
+// over either protocol the open ends with 24 (the retry dialogue), never a
+// job that fails after its first byte.
+TEST(NetworkPort, AServerThatAcceptsAndClosesAtOnceIsAPrinterNotThereYet) {
+  for (const Protocol protocol : {Protocol::rawTcp, Protocol::rfc2217}) {
+    SCOPED_TRACE(protocol == Protocol::rawTcp ? "socket://" : "rfc2217://");
+    LoopbackPeer peer;
+    std::thread server([&] {
+      if (peer.accept()) peer.hangUp(false);
+    });
+    NetworkLine f(protocol, peer.port());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(failureOf([&] { f.openLine(); }), failure::deviceTimeout);
+    server.join();
+    EXPECT_LT(f.secondsSince(start), 2.0);
+    EXPECT_EQ(f.session.channels.find(2), nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace pagewerk
