@@ -128,6 +128,22 @@ TEST(PrinterJobAbort, ALineThatStandsStillHoldsTheWayOutForAbandonWaitOnly) {
   EXPECT_EQ(f.line.queued(), 0u);
 }
 
+// A job that ends with "Device timeout" (the line took nothing for 60 s)
+// is not held another abandonWait on the way out: nothing could leave.
+TEST(PrinterJobAbort, ALineThatTimedOutIsNotWaitedForAgain) {
+  PrinterFixture f;
+  f.t.drive.write("job.txt", testing::numberedFile(200));
+  f.t.terminal.type("1\n");
+  f.line.modemLinesAt(4900, false, true);  // Clear To Send off for good
+  const Failure::Kind ending = testing::endingOf([&] { printTextFile(*f.t, "JOB.TXT"); });
+  EXPECT_EQ(ending, Failure::Kind::failure);
+  const long long endedAt = f.t.clock.elapsedMs();
+  EXPECT_NEAR(static_cast<double>(endedAt), 4998.0 + lineStopWait.count(), 60);
+  dropAllChannels(*f.t);
+  EXPECT_EQ(f.t.clock.elapsedMs(), endedAt);
+  EXPECT_EQ(f.line.sent(), textCommands);
+}
+
 // For a caller with a send loop of its own: the line stays open, what was
 // queued gives way to the ending bytes, and a second call sends them again
 // only because the job's bytes went out before.

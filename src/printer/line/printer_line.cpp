@@ -139,6 +139,9 @@ void PrinterLine::abandonQueued(std::string_view lastBytes) noexcept {
   try {
     LineBuffers& buffers = port_->buffers();
     buffers.dropQueued();
+    // A line that has just stood still for a whole stop, or a peer that
+    // closed the connection, takes nothing more: no second wait.
+    if (timedOut_ || buffers.connectionLost()) return;
     const TimePoint start = session_.clock.now();
     TimePoint stillSince = start;
     std::size_t unsentBefore = unsentBytes();

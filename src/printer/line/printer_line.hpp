@@ -62,8 +62,10 @@ class PrinterLine final : public Channel {
   // For a job broken off on the way: what is still queued is dropped, then
   // lastBytes are sent and given until the line has stood still for
   // abandonWait (breakWait in all after the break key) to leave; what has
-  // not left by then is dropped, and so is anything the close would wait for. Looks at neither the break key nor
-  // the signals (one of them is usually why), and never fails.
+  // not left by then is dropped, and so is anything the close would wait
+  // for. Nothing is sent on a line that has just failed a send with "Device
+  // timeout" or whose connection is gone. Looks at neither the break key
+  // nor the signals (one of them is usually why), and never fails.
   void abandonQueued(std::string_view lastBytes) noexcept;
 
  private:
