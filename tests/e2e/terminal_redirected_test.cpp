@@ -219,13 +219,8 @@ TEST(TerminalRedirected, KeysFromAPipeWithTheTranscriptOnTheTerminal) {
 // ncurses does not know, keys from a pipe) holds the range notice once,
 // below the refused answer, as a transcript to a file does.
 TEST(TerminalRedirected, TheRangeNoticeOnceInATranscriptOnATerminal) {
-  // ncurses keeps what it set up for a terminal type it then does not find;
-  // a sanitized build would take that for the program's own leak.
-  const std::string unknownType =
-      "printf 'leak:new_prescr\\n' > leaks.supp; LSAN_OPTIONS=suppressions=$PWD/leaks.supp TERM=no-such-terminal "
-      "\"$PAGEWERK\"";
-  for (const std::string& command : {std::string("TERM=dumb \"$PAGEWERK\""), unknownType,
-                                    std::string("printf '7\\r5\\r' | \"$PAGEWERK\"")}) {
+  for (const std::string command : {"TERM=dumb \"$PAGEWERK\"", "TERM=no-such-terminal \"$PAGEWERK\"",
+                                    "printf '7\\r5\\r' | \"$PAGEWERK\""}) {
     SCOPED_TRACE(command);
     TmuxScreen tmux;
     startWithProgram(tmux, command);
