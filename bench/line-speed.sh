@@ -11,12 +11,24 @@
 # The set-up says how pagewerk reaches the printer: its pseudo-terminal as
 # the serial line (serial), ser2net in front of it speaking RFC 2217
 # (rfc2217) or raw TCP (ser2net-raw), or the printer's own TCP port (socket).
+# The compression is PAGEWERK_LINE_COMPRESSION for the job (off, lzw, flate
+# or auto); the time to the printer's end of job is from the style answer to
+# the last byte the printer received (its capture's last change), which is
+# what compression shortens.
 #
-#   bench/line-speed.sh [build-dir] [lines] [serial|rfc2217|ser2net-raw|socket]
+# Instead of a number of lines, a text file may be given (the README, say),
+# which is then the job.
+#
+#   bench/line-speed.sh [build-dir] [lines|text-file] [serial|rfc2217|ser2net-raw|socket] [off|lzw|flate|auto]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 lines=${2:-700}
 setup=${3:-serial}
+compression=${4:-off}
+case "$compression" in
+  off | lzw | flate | auto) ;;
+  *) echo "line-speed: no compression '$compression'" >&2; exit 1 ;;
+esac
 case "$setup" in
   serial | socket) ;;
   rfc2217 | ser2net-raw) command -v ser2net >/dev/null || { echo "line-speed: needs ser2net" >&2; exit 1; } ;;
@@ -41,9 +53,14 @@ trap cleanup EXIT
 
 # Lines of 62 characters: with "(", ") showline " and the line end each
 # costs 75 bytes on the line.
-for ((i = 1; i <= lines; i++)); do
-  printf 'line %05d: the quick brown fox jumps over the lazy dog 0123\r\n' "$i"
-done >"$work/job.txt"
+if [ -f "$lines" ]; then
+  cp "$lines" "$work/job.txt"
+  lines=$(wc -l <"$work/job.txt")
+else
+  for ((i = 1; i <= lines; i++)); do
+    printf 'line %05d: the quick brown fox jumps over the lazy dog 0123\r\n' "$i"
+  done >"$work/job.txt"
+fi
 
 # A loopback port nobody uses yet, for ser2net.
 freePort() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
@@ -92,7 +109,7 @@ waitFor() {  # text, seconds
 now() { date +%s.%N; }
 
 tmux -L "$socket" -f /dev/null new-session -d -s bench -x 80 -y 25 \
-  "cd '$work' && LC_ALL=C.UTF-8 PAGEWERK_COM1='$com1' '$build/pagewerk'"
+  "cd '$work' && LC_ALL=C.UTF-8 PAGEWERK_COM1='$com1' PAGEWERK_LINE_COMPRESSION='$compression' '$build/pagewerk'"
 waitFor "Choice?" 10
 tmux -L "$socket" send-keys -t bench 2 Enter
 waitFor "filename" 10
@@ -118,6 +135,7 @@ finished=$(now)
 tmux -L "$socket" send-keys -t bench 5 Enter
 
 sleep 0.5
+lastByte=$(stat -c %.9Y "$work/capture")
 bytes=$(stat -c %s "$work/capture")
 # The start commands (everything before the status request) went out while
 # the style menu was up, before the clock started.
@@ -126,8 +144,10 @@ timed=$((bytes - before))
 taken=$(echo "$finished - $started" | bc -l)
 limit=$(echo "$timed / 960 + 6.975" | bc -l)
 over=$(echo "($taken - $limit) * 100 / $limit" | bc -l)
-printf 'set-up: %s (PAGEWERK_COM1=%s)\n' "$setup" "$com1"
+toEnd=$(echo "$lastByte - $started" | bc -l)
+printf 'set-up: %s (PAGEWERK_COM1=%s), PAGEWERK_LINE_COMPRESSION=%s\n' "$setup" "$com1" "$compression"
 printf 'job: %d lines, %d bytes on the line at 9600 bit/s, %d of them after the style answer\n' \
   "$lines" "$bytes" "$timed"
 printf 'operation took %.2f s; line limit %.2f s (bytes/960 + 6.975 s of pauses); %+.2f %%\n' "$taken" "$limit" "$over"
+printf 'to the printer'"'"'s end of job (its last byte) %.2f s after the style answer\n' "$toEnd"
 printf 'screen: %d samples, the last echoed line changed %d times\n' "$samples" "$changes"

@@ -12,11 +12,16 @@
 # the pauses of 2 s and 3 s (91 timer ticks, 4.998 s), plus pdftops's own
 # time for the same PDF. 20 pages take about 13 minutes for both levels.
 #
-#   bench/pdf-send.sh [build-dir] [pages] [level2|level1]
+# The compression (PAGEWERK_LINE_COMPRESSION: off, lzw, flate or auto) is
+# the fourth argument; for a PDF it is auto unless set. Which converter
+# writes fewer bytes is bench/pdf-converters.sh's question.
+#
+#   bench/pdf-send.sh [build-dir] [pages] [level2|level1|gs-level2] [off|lzw|flate|auto]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 pages=${2:-20}
 levels=${3:-level2 level1}
+compression=${4:-auto}
 for tool in gs pdftops bc; do
   command -v "$tool" >/dev/null || { echo "pdf-send: needs $tool" >&2; exit 1; }
 done
@@ -56,7 +61,7 @@ send() {  # level speed
   [ -e "$work/com1" ] || { echo "pdf-send: the virtual printer did not start" >&2; cat "$work/printer.log" >&2; exit 1; }
   local started finished
   started=$(now)
-  (cd "$work" && printf '3\rDOC.PDF\r' | LC_ALL=C.UTF-8 PAGEWERK_COM1="$work/com1" PAGEWERK_PDF="$1" \
+  (cd "$work" && printf '3\rDOC.PDF\r' | LC_ALL=C.UTF-8 PAGEWERK_COM1="$work/com1" PAGEWERK_PDF="$1" PAGEWERK_LINE_COMPRESSION="$compression" \
     "$build/pagewerk" >"$work/transcript" 2>"$work/errors")
   finished=$(now)
   sleep 0.5
@@ -65,11 +70,15 @@ send() {  # level speed
   echo "$finished - $started" | bc -l
 }
 
-printf 'PDF: %d pages of 60 lines, %d bytes\n' "$pages" "$(stat -c %s "$work/doc.pdf")"
+printf 'PDF: %d pages of 60 lines, %d bytes; PAGEWERK_LINE_COMPRESSION=%s\n' "$pages" "$(stat -c %s "$work/doc.pdf")" \
+  "$compression"
 for level in $levels; do
-  option=-$level
   converted=$(now)
-  pdftops "$option" "$work/doc.pdf" "$work/alone.ps"
+  if [ "$level" = gs-level2 ]; then
+    gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ps2write -dLanguageLevel=2 -sOutputFile="$work/alone.ps" "$work/doc.pdf"
+  else
+    pdftops "-$level" "$work/doc.pdf" "$work/alone.ps"
+  fi
   conversion=$(echo "$(now) - $converted" | bc -l)
 
   taken=$(send "$level" 9600)
@@ -81,7 +90,7 @@ for level in $levels; do
   timed=$((bytes - before))
   limit=$(echo "$timed / 960 + 4.998 + $conversion" | bc -l)
   over=$(echo "($taken - $limit) * 100 / $limit" | bc -l)
-  printf '%s: %d bytes on the line (PostScript %d bytes); pdftops alone %.2f s\n' \
+  printf '%s: %d bytes on the line (PostScript %d bytes); the converter alone %.2f s\n' \
     "$level" "$bytes" "$(stat -c %s "$work/alone.ps")" "$conversion"
   printf '%s: job took %.2f s; limit %.2f s (bytes/960 + 4.998 s of pauses + the conversion); %+.2f %%\n' \
     "$level" "$taken" "$limit" "$over"

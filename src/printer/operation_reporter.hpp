@@ -51,6 +51,13 @@ class OperationReporter : public MessageReceiver {
   virtual void sent(std::string_view shown, const SendProgress& progress) = 0;
   // After a page that the layout ended.
   virtual void pageEnded() = 0;
+  // The body goes compressed ("LZW" or "Flate"): once before it starts
+  // (nothing sent yet), then whenever the bytes on the line as a share of
+  // the body's own bytes, in per cent, change.
+  virtual void compressedSoFar(std::string_view name, std::optional<int> percent) {
+    (void)name;
+    (void)percent;
+  }
   // Before a text job's first line, when the encoding the locale chose (by
   // its name in PAGEWERK_TEXT_ENCODING) decodes the text: a user who set
   // nothing learns why the characters come out as they do.

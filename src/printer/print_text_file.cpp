@@ -9,6 +9,7 @@
 #include "pages/page_stream.hpp"
 #include "printer/line/printer_commands.hpp"
 #include "printer/line/printer_line.hpp"
+#include "printer/job_body.hpp"
 #include "printer/printer_job.hpp"
 #include "printer/printer_job_abort.hpp"
 #include "printer/printer_line_sink.hpp"
@@ -42,14 +43,17 @@ void printTextJob(Session& session, OperationReporter& reporter) {
   if (!connectJob(session, reporter)) return;
   JobOnPrinter job(session);
   sendJobStart(session);
+  // A text job's stream stays as it always was unless the user asks.
+  CompressionChoice compression(session, LineCompression::off);
   const PrintStyle style = reporter.chooseStyle();
   pause(session, 2);
-  startSending(session, reporter, std::nullopt);
+  const std::optional<Compression> compressed = startSending(session, reporter, std::nullopt, compression);
   const BodyProgress body(session);
+  JobBody bodyOutput(session, reporter, compressed);
   ChannelLineSource input(session, jobInputChannel);
-  PrinterLineSink output(session, printerChannel, reporter, body);
+  PrinterLineSink output(session, printerChannel, reporter, body, bodyOutput);
   writePageStream(style, input, output, session.settings.textEncoding, session.settings.longLines);
-  finishJob(session, reporter, body, job);
+  finishJob(session, reporter, body, bodyOutput, job);
   pause(session, 2);
 }
 

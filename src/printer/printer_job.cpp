@@ -29,10 +29,13 @@ bool connectJob(Session& session, OperationReporter& reporter) {
   return connected;
 }
 
-void startSending(Session& session, OperationReporter& reporter, std::optional<std::uint64_t> bodySize) {
+std::optional<Compression> startSending(Session& session, OperationReporter& reporter,
+                                        std::optional<std::uint64_t> bodySize, CompressionChoice& compression) {
   reporter.sendingStarts(bodySize);
   pause(session, 3);
+  const std::optional<Compression> settled = compression.settle(session, reporter);
   putText(session, printerChannel, std::string(1, statusRequestByte));
+  return settled;
 }
 
 // Channel 2 is the printer line whenever a job has connected.
@@ -45,7 +48,9 @@ SendProgress BodyProgress::now() const {
   return {handedOver, handedOver - unsent};
 }
 
-void finishJob(Session& session, OperationReporter& reporter, const BodyProgress& body, JobOnPrinter& job) {
+void finishJob(Session& session, OperationReporter& reporter, const BodyProgress& body, JobBody& bodyOutput,
+               JobOnPrinter& job) {
+  bodyOutput.finish();
   const std::uint64_t bodyBytes = body.now().handedOver;
   putText(session, printerChannel, channelCommand(session.settings.exitServerPassword, jobEndOption));
   endLine(session, printerChannel);

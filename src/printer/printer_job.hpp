@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/files/channel.hpp"
+#include "printer/job_body.hpp"
 #include "printer/operation_reporter.hpp"
 
 namespace pagewerk {
@@ -29,9 +30,11 @@ std::string jobStartCommand(Session& session);
 bool connectJob(Session& session, OperationReporter& reporter);
 
 // Tells the reporter that the body goes, gives the printer three seconds,
-// then asks it for its status; the answer comes with the first look at its
-// messages.
-void startSending(Session& session, OperationReporter& reporter, std::optional<std::uint64_t> bodySize);
+// settles whether the body is compressed (the printer's answer to the level
+// query shows with the messages), then asks it for its status; the answer
+// comes with the first look at its messages.
+std::optional<Compression> startSending(Session& session, OperationReporter& reporter,
+                                        std::optional<std::uint64_t> bodySize, CompressionChoice& compression);
 
 // The body's bytes on the printer line from the moment it is made: made
 // once the status request that opens the body has been handed over.
@@ -45,10 +48,12 @@ class BodyProgress {
   std::uint64_t start_;
 };
 
-// Sets the printer's serial channel back (option value 3), ends the job,
+// Ends the body's last compressed block, sets the printer's serial channel
+// back (option value 3), ends the job,
 // waits until all of it has left (the job is over then), hands on what the
 // printer says about it until the line is quiet, and closes the printer line
 // and then the input file on channel 1.
-void finishJob(Session& session, OperationReporter& reporter, const BodyProgress& body, JobOnPrinter& job);
+void finishJob(Session& session, OperationReporter& reporter, const BodyProgress& body, JobBody& bodyOutput,
+               JobOnPrinter& job);
 
 }  // namespace pagewerk

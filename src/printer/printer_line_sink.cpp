@@ -4,10 +4,20 @@
 #include "pages/glyph_vector.hpp"
 #include "printer/line/printer_messages.hpp"
 #include "printer/operation_reporter.hpp"
+#include "printer/job_body.hpp"
 #include "printer/printer_job.hpp"
 #include "printer/sending_screen.hpp"
 
 namespace pagewerk {
+
+void PrinterLineSink::line(std::initializer_list<std::string_view> items) {
+  if (!output_.compressed()) {
+    ChannelLineSink::line(items);
+    return;
+  }
+  for (const std::string_view item : items) output_.write(item);
+  output_.write("\r");
+}
 
 void PrinterLineSink::textLineWritten(std::string_view piece) {
   // The printer got the whole piece; the window shows what fits on one row.

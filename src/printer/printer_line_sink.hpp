@@ -11,12 +11,16 @@
 namespace pagewerk {
 
 class BodyProgress;
+class JobBody;
 class OperationReporter;
 
 class PrinterLineSink final : public ChannelLineSink {
  public:
-  PrinterLineSink(Session& session, int channel, OperationReporter& reporter, const BodyProgress& body)
-      : ChannelLineSink(session, channel), session_(session), reporter_(reporter), body_(body) {}
+  PrinterLineSink(Session& session, int channel, OperationReporter& reporter, const BodyProgress& body,
+                  JobBody& output)
+      : ChannelLineSink(session, channel), session_(session), reporter_(reporter), body_(body), output_(output) {}
+  // Through the compressed job when the body goes compressed.
+  void line(std::initializer_list<std::string_view> items) override;
   void textLineWritten(std::string_view piece) override;
   void pageEnded() override;
   void fontChosen(bool reencoded) override;
@@ -27,6 +31,7 @@ class PrinterLineSink final : public ChannelLineSink {
   Session& session_;
   OperationReporter& reporter_;
   const BodyProgress& body_;
+  JobBody& output_;
   bool reencoded_ = false;
 };
 

@@ -66,6 +66,10 @@ void ScreenReporter::sent(std::string_view shown, const SendProgress&) { echoSen
 
 void ScreenReporter::pageEnded() { echoPageEnd(session_); }
 
+void ScreenReporter::compressedSoFar(std::string_view name, std::optional<int> percent) {
+  showCompression(session_, name, percent);
+}
+
 void ScreenReporter::localeEncodingDecodes(std::string_view encodingName) {
   showLocaleEncoding(session_, encodingName);
 }

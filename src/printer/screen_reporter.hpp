@@ -25,6 +25,8 @@ class ScreenReporter final : public OperationReporter {
   void sendingStarts(std::optional<std::uint64_t> bodySize) override;
   void sent(std::string_view shown, const SendProgress& progress) override;
   void pageEnded() override;
+  // In row 1, after the heading.
+  void compressedSoFar(std::string_view name, std::optional<int> percent) override;
   // In row 2 of the sending screen, under its heading.
   void localeEncodingDecodes(std::string_view encodingName) override;
   void jobSent(const SendProgress&) override {}

@@ -10,6 +10,7 @@
 #include "console/session.hpp"
 #include "printer/pdf/pdf_conversion.hpp"
 #include "printer/line/printer_commands.hpp"
+#include "printer/job_body.hpp"
 #include "printer/printer_job.hpp"
 #include "printer/printer_job_abort.hpp"
 #include "printer/line/printer_line.hpp"
@@ -22,7 +23,7 @@ namespace {
 
 // Small enough that the echo and the look at the printer's messages keep
 // pace with the line.
-constexpr int chunkSize = 60;
+constexpr std::size_t chunkSize = 60;
 
 // Unlike a printed text file, nothing ends these commands: the file's own
 // first bytes follow the end-of-job byte directly.
@@ -44,33 +45,49 @@ void sendPostScriptFile(Session& session, const std::string& inputName) {
 // A PDF is converted before the printer line opens, so that one that cannot
 // be converted leaves the printer alone.
 bool sendPostScriptJob(Session& session, OperationReporter& reporter) {
-  std::string chunk = readBytes(session, chunkSize, jobInputChannel);
+  // Enough of the file's start to tell a PDF, whose header may come after
+  // other bytes; a file that is none goes from there as it is.
+  std::string head = readBytes(session, static_cast<int>(pdfHeaderReach), jobInputChannel);
   std::unique_ptr<ConvertedPdf> converted;
-  if (session.settings.pdfHandling != PdfHandling::raw && beginsAsPdf(chunk)) {
-    converted = convertPdf(session, chunk, reporter);
+  if (session.settings.pdfHandling != PdfHandling::raw && beginsAsPdf(head)) {
+    converted = convertPdf(session, head, reporter);
     if (!converted) {
       closeChannel(session, {jobInputChannel});
       return false;
     }
-    chunk = converted->read(chunkSize);
+    head.clear();
   }
   // What goes to the printer: the file's own bytes, or the PostScript made
   // of it when it is a PDF. Either way in chunks of the same size.
+  std::size_t headSent = 0;
   const auto nextChunk = [&] {
+    if (headSent < head.size()) {
+      std::string chunk = head.substr(headSent, chunkSize);
+      headSent += chunk.size();
+      if (chunk.size() == chunkSize || headSent < head.size()) return chunk;
+      // The file goes on after the head: the chunk is filled from there.
+      return chunk + readBytes(session, static_cast<int>(chunkSize - chunk.size()), jobInputChannel);
+    }
     return converted ? converted->read(chunkSize) : readBytes(session, chunkSize, jobInputChannel);
   };
+  std::string chunk = nextChunk();
   if (!connectJob(session, reporter)) return true;
   JobOnPrinter job(session);
   sendJobStart(session);
+  // A PDF's PostScript is the program's own, made for any level 2 printer:
+  // compressed where the printer can take it unless the user says not.
+  CompressionChoice compression(session, converted ? LineCompression::automatic : LineCompression::off);
   pause(session, 2);
-  startSending(session, reporter, converted ? std::optional<std::uint64_t>(converted->size()) : std::nullopt);
+  const std::optional<Compression> compressed = startSending(
+      session, reporter, converted ? std::optional<std::uint64_t>(converted->size()) : std::nullopt, compression);
   const BodyProgress body(session);
+  JobBody output(session, reporter, compressed);
   for (; !chunk.empty(); chunk = nextChunk()) {
-    putText(session, printerChannel, chunk);
+    output.write(chunk);
     reporter.sent(chunk, body.now());
     watchPrinterMessages(session, reporter);
   }
-  finishJob(session, reporter, body, job);
+  finishJob(session, reporter, body, output, job);
   return true;
 }
 

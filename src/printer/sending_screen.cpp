@@ -1,5 +1,7 @@
 #include "printer/sending_screen.hpp"
 
+#include <string>
+
 #include "console/print_item_text.hpp"
 #include "console/screen/screen_output.hpp"
 
@@ -41,6 +43,21 @@ void showLocaleEncoding(Session& session, std::string_view encodingName) {
   putText(session, "Text read as ");
   putText(session, encodingName);
   putText(session, ", the character set of the locale");
+}
+
+void showCompression(Session& session, std::string_view name, std::optional<int> percent) {
+  // In the place of the rule after " BEING SENT TO PRINTER ", which the
+  // figure needs more than the row's look.
+  constexpr int headingRow = 1;
+  constexpr int afterHeading = 20 + 23 + 1;
+  std::string text = "compressed (" + std::string(name) + ")";
+  if (percent) text += " to " + std::to_string(*percent) + " %";
+  // Blanks over a longer figure shown before; the row ends before column 80,
+  // so that nothing scrolls.
+  text.resize(79 - afterHeading + 1, ' ');
+  setTextWindow(session, headingRow, headingRow);
+  locate(session, headingRow, afterHeading);
+  putText(session, text);
 }
 
 void echoPageEnd(Session& session) {

@@ -5,6 +5,7 @@
 // theirs. Printing a text file and sending a PostScript file share it.
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace pagewerk {
@@ -28,6 +29,11 @@ void echoSent(Session& session, std::string_view text);
 // locale chose it, so that a user who set nothing sees why the characters
 // come out as they do.
 void showLocaleEncoding(Session& session, std::string_view encodingName);
+
+// Row 1, after " BEING SENT TO PRINTER " in the place of the rule there:
+// "compressed (LZW)" or "(Flate)", and once bytes have gone, " to 38 %":
+// the bytes on the line as a share of the job's.
+void showCompression(Session& session, std::string_view name, std::optional<int> percent);
 
 // The mark under the last line of a page: an empty line, then the asterisks.
 void echoPageEnd(Session& session);

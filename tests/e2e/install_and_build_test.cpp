@@ -77,7 +77,7 @@ TEST(Install, PutsBothProgramsAndTheirManualPagesBelowDestdirAndPrefix) {
                                                    "pagewerk send", "pagewerk reset", "pagewerk status", "--wait"}
                            : page == "virtual-printer"
                                ? std::set<std::string>{"--link", "--listen", "--speed", "--jobs", "--capture", "--flood",
-                                                       "--stray-opener"}
+                                                       "--stray-opener", "--level"}
                                : std::set<std::string>{"DEVICE_URI", "pagewerk:/dev/", "rfc2217://", "?password=",
                                                        "lpadmin", "media-empty-error", "0700", "EXIT STATUS"};
     for (const std::string& part : parts) {

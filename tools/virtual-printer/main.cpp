@@ -96,7 +96,7 @@ int run(const Options& options) {
     port.emplace(options.listen);
   }
   const ScratchDirectory scratch;
-  const std::string prologue = scratch.write("prologue.ps", jobPrologue(options.password));
+  const std::string prologue = scratch.write("prologue.ps", jobPrologue(options.password, options.level));
   // Every job's Ghostscript inherits it.
   ::setenv("TMPDIR", scratch.path().c_str(), 1);
   if (!options.jobsDir.empty()) std::filesystem::create_directories(options.jobsDir);

@@ -11,7 +11,7 @@ namespace virtual_printer {
 const char* const usageText =
     "usage: virtual-printer [--link PATH | --listen [HOST:]PORT] [--speed BPS] [--jobs DIR]\n"
     "                       [--password DIGITS] [--capture FILE] [--silent] [--flood N]\n"
-    "                       [--stray-opener]\n"
+    "                       [--stray-opener] [--level 1|2|3]\n"
     "A PostScript printer on a pseudo-terminal; prints the terminal's path, then runs\n"
     "until it is interrupted. With --listen it serves a raw TCP port instead (host\n"
     "127.0.0.1 unless given, [::1] for IPv6, port 0 for a free one), one connection at\n"
@@ -36,7 +36,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& problem)
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
     const bool takesValue = option == "--link" || option == "--listen" || option == "--speed" || option == "--jobs" ||
-                            option == "--password" || option == "--capture" || option == "--flood";
+                            option == "--password" || option == "--capture" || option == "--flood" ||
+                            option == "--level";
     if (takesValue && i + 1 >= argc) {
       problem = std::string(option) + " needs a value";
       return std::nullopt;
@@ -73,6 +74,12 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& problem)
         return std::nullopt;
       }
       options.flood = number;
+    } else if (option == "--level") {
+      if (value != "1" && value != "2" && value != "3") {
+        problem = "--level wants 1, 2 or 3";
+        return std::nullopt;
+      }
+      options.level = value[0] - '0';
     } else if (option == "--silent") {
       options.silent = true;
     } else if (option == "--stray-opener") {

@@ -29,8 +29,14 @@ bool isBlank(char byte) {
 }
 }  // namespace
 
-std::string jobPrologue(std::string_view password) {
-  std::string text =
+std::string jobPrologue(std::string_view password, int level) {
+  std::string text;
+  if (level < 3) text += "userdict /languagelevel " + std::to_string(level) + " put\n";
+  if (level == 1) text += "userdict /filter { /filter cvx /undefined signalerror } bind put\n";
+  if (level == 2) {
+    text += "userdict /filter { dup /FlateDecode eq { /filter cvx /undefined signalerror } if //filter } bind put\n";
+  }
+  text +=
       "<< /EndPage { exch pop 2 ne dup { (";
   text += pagePrintedMark;
   text +=

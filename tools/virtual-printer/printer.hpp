@@ -28,8 +28,11 @@ inline constexpr std::string_view pagePrintedMark = "%%[ virtual-printer: page p
 
 // The PostScript run before every job: exitserver checks the password
 // (Ghostscript would take any) and says so the way printers do; every page
-// printed is announced with pagePrintedMark.
-std::string jobPrologue(std::string_view password);
+// printed is announced with pagePrintedMark. Below level 3 (Ghostscript's
+// own) `languagelevel` gives the level, and the filters that level lacks
+// fail as on such a printer: at level 1 `filter` itself is undefined, at
+// level 2 the Flate filter.
+std::string jobPrologue(std::string_view password, int level = 3);
 
 class Printer {
  public:

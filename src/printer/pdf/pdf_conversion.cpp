@@ -228,7 +228,11 @@ std::string hostError(const std::string& what, int error) { return what + ": " +
 
 }  // namespace
 
-bool beginsAsPdf(std::string_view firstBytes) { return firstBytes.starts_with(pdfSignature); }
+// PDF readers look for the header in the first 1024 bytes, after whatever
+// some program put before it (a mail header, a print system's banner).
+bool beginsAsPdf(std::string_view firstBytes) {
+  return firstBytes.substr(0, pdfHeaderReach).find(pdfSignature) != std::string_view::npos;
+}
 
 ConvertedPdf::ConvertedPdf(std::unique_ptr<PrivateDirectory> directory, int descriptor)
     : directory_(std::move(directory)), descriptor_(descriptor) {}

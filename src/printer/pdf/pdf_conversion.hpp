@@ -18,7 +18,12 @@ class Session;
 class PrivateDirectory;
 class OperationReporter;
 
-// True when a file's first bytes say that it is a PDF.
+// How far into a file its "%PDF-" header may stand: up to 1024 bytes of
+// other data may come first.
+inline constexpr std::size_t pdfHeaderReach = 1024 + 5;
+
+// True when a file's first bytes (pdfHeaderReach of them, or the whole of a
+// shorter file) say that it is a PDF.
 bool beginsAsPdf(std::string_view firstBytes);
 
 // The PostScript made of a PDF, read from its start in pieces.

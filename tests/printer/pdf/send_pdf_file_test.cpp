@@ -34,8 +34,11 @@ void sendWithTemporaryFilesIn(Session& session, const std::string& name, const T
 }
 
 struct PdfFixture {
+  // Uncompressed, so that the PostScript can be read on the line (the
+  // compressed PDF jobs have tests of their own).
   explicit PdfFixture(PdfHandling handling) {
     f.t->settings.pdfHandling = handling;
+    f.t->settings.lineCompression = LineCompression::off;
     testing::writePdf(f.t.drive.path() / "two.pdf", twoPages);
   }
   // What the printer received between the framing commands; empty with a
@@ -74,6 +77,28 @@ TEST(SendPdfFile, APdfGoesAsPostScriptOfEitherLevelOrEitherConverterWithItsPages
     EXPECT_EQ(p.f.t.terminal.row(1), testing::sendingHeading);
     EXPECT_EQ(p.f.t->channels.find(1), nullptr);
     EXPECT_FALSE(p.f.line.isOpen());
+  }
+}
+
+// Readers take a PDF whose header comes after up to 1024 bytes of
+// something else; so does the conversion. Further in, it is no PDF.
+TEST(SendPdfFile, AHeaderAfterUpTo1024OtherBytesIsAPdfStill) {
+  // With the line end after them, 1022 bytes put the header at offset 1024.
+  for (const std::size_t before : {std::size_t{1}, std::size_t{59}, std::size_t{1022}, std::size_t{1023}}) {
+    SCOPED_TRACE(std::to_string(before) + " bytes before the header");
+    PdfFixture p(PdfHandling::level2);
+    const std::string file =
+        std::string(before, 'x') + "\r\n" + testing::fileText(p.f.t.drive.path() / "two.pdf");
+    p.f.t.drive.write("two.pdf", file);
+    p.send();
+    const std::string middle = p.sentMiddle();
+    if (before + 2 > 1024) {
+      EXPECT_EQ(middle, file);
+      continue;
+    }
+    EXPECT_TRUE(middle.starts_with("%!PS")) << middle.substr(0, 100);
+    const auto readBack = p.f.t.drive.write("read-back.ps", middle);
+    EXPECT_NE(testing::pdfPageText(readBack, 2).find("Second page bravo"), std::string::npos);
   }
 }
 
