@@ -25,6 +25,9 @@ TEST(PdfSending, APdfIsPrintedWithItsPagesAndTextInsideTheFramingOfAPostScriptFi
   TempDir dir;
   writePdf(dir.path() / "two.pdf", twoPages);
   VirtualPrinter printer(dir.path());
+  // Uncompressed, so that the PostScript can be read in the capture (the
+  // compressed ones have tests of their own).
+  const ScopedVariable compression("PAGEWERK_LINE_COMPRESSION", "off");
   const ScriptedRun run = runScripted(dir.path(), "3\rTWO.PDF\r", printer.link());
   EXPECT_EQ(run.status, 0) << lastOf(run.transcript);
   EXPECT_NE(run.transcript.find("Converting C:\\TWO.PDF to PostScript level 2"), std::string::npos)
