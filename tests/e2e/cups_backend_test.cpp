@@ -94,8 +94,10 @@ TEST(CupsBackend, StandardInputGoesOnceAndAPdfThereGoesThePdfWay) {
   const fs::path pdf = dir.path() / "in.pdf";
   writePdf(pdf, textPagesProgram(2, 2, 14));
   // The copies are the filters' business when the data comes on standard input.
-  const CommandResult run = runBackend("pagewerk:socket://" + printer.address(), "8 user title 3 ''", "PAGEWERK_PDF=level1",
-                                       {}, "< " + shellQuoted(pdf.string()));
+  // Uncompressed, so that the PostScript can be read in the capture.
+  const CommandResult run = runBackend("pagewerk:socket://" + printer.address(), "8 user title 3 ''",
+                                       "PAGEWERK_PDF=level1 PAGEWERK_LINE_COMPRESSION=off", {},
+                                       "< " + shellQuoted(pdf.string()));
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("to PostScript level 1"), std::string::npos) << run.output;
   const auto printed = printedPdfs(printer.jobsDir());
