@@ -1,5 +1,6 @@
 #include "printer/send_postscript_file.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -47,7 +48,16 @@ void sendPostScriptFile(Session& session, const std::string& inputName) {
 bool sendPostScriptJob(Session& session, OperationReporter& reporter) {
   // Enough of the file's start to tell a PDF, whose header may come after
   // other bytes; a file that is none goes from there as it is.
-  std::string head = readBytes(session, static_cast<int>(pdfHeaderReach), jobInputChannel);
+  // Read a chunk at a time, as every reader of channel 1 here does.
+  // Once the file has ended, it is not read again.
+  std::string head;
+  bool ended = false;
+  while (head.size() < pdfHeaderReach && !ended) {
+    const std::string piece =
+        readBytes(session, static_cast<int>(std::min(chunkSize, pdfHeaderReach - head.size())), jobInputChannel);
+    ended = piece.empty();
+    head += piece;
+  }
   std::unique_ptr<ConvertedPdf> converted;
   if (session.settings.pdfHandling != PdfHandling::raw && beginsAsPdf(head)) {
     converted = convertPdf(session, head, reporter);
@@ -64,11 +74,15 @@ bool sendPostScriptJob(Session& session, OperationReporter& reporter) {
     if (headSent < head.size()) {
       std::string chunk = head.substr(headSent, chunkSize);
       headSent += chunk.size();
-      if (chunk.size() == chunkSize || headSent < head.size()) return chunk;
+      if (chunk.size() == chunkSize || headSent < head.size() || ended) return chunk;
       // The file goes on after the head: the chunk is filled from there.
       return chunk + readBytes(session, static_cast<int>(chunkSize - chunk.size()), jobInputChannel);
     }
-    return converted ? converted->read(chunkSize) : readBytes(session, chunkSize, jobInputChannel);
+    if (converted) return converted->read(chunkSize);
+    if (ended) return std::string();
+    std::string chunk = readBytes(session, chunkSize, jobInputChannel);
+    ended = chunk.empty();
+    return chunk;
   };
   std::string chunk = nextChunk();
   if (!connectJob(session, reporter)) return true;
