@@ -48,7 +48,7 @@ TEST(DeviceUri, MalformedOnesAreRefusedWithTheirReasonAndNoPassword) {
     std::string uri;
     std::string reason;  // a piece of the message
   } cases[] = {
-      {"serial:/dev/ttyS1", "begins with \"pagewerk:\""},
+      {"serial:/dev/ttyUSB1", "begins with \"pagewerk:\""},
       {"pagewerk:", "names no printer line"},
       {"pagewerk:ttyUSB0", "absolute device path"},
       {"pagewerk:///dev/ttyUSB0", "follows \"pagewerk:\" directly"},
