@@ -170,6 +170,30 @@ TEST(PrintingNetwork, ADeviceServerAtAnotherSpeedIsSaidSoAndThePrinterIsNotThere
   EXPECT_EQ(afterSetUp, "") << "bytes went to a port that runs otherwise";
 }
 
+// rfc2217:// pointed at a raw port: nothing there speaks Telnet, so the
+// dialogue says what the port is and the job's bytes never go.
+TEST(PrintingNetwork, ARawPortNamedAsRfc2217IsSaidSoAndGetsNoJob) {
+  TempDir dir;
+  dir.write("job.txt", numberedFile(3));
+  LoopbackPeer peer;
+  std::string received;
+  std::thread server([&] {
+    if (!peer.accept(10s)) return;
+    received = peer.receiveUntilClosed(20s);
+  });
+  const std::string address = "127.0.0.1:" + std::to_string(peer.port());
+  const ScriptedRun run = runScripted(dir.path(), "2\rJOB.TXT\rn\r", "rfc2217://" + address);
+  server.join();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.transcript.find("no RFC 2217 answer from " + address + "; for a raw port use socket://\n"
+                                "Device Timeout\n"),
+            std::string::npos)
+      << lastOf(run.transcript);
+  EXPECT_EQ(run.transcript.find("STYLE OF PRINTING"), std::string::npos) << "a style was asked for";
+  EXPECT_EQ(received, bytes({255, 251, 0, 255, 251, 3, 255, 251, 44, 255, 253, 0, 255, 253, 3}))
+      << "more than the offers reached the raw port";
+}
+
 TEST(PrintingNetwork, ANameThatDoesNotResolveIsADeviceThatIsNotThere) {
   TempDir dir;
   dir.write("job.txt", numberedFile(3));

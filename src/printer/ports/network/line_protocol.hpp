@@ -40,7 +40,7 @@ class LineProtocol {
 // The bytes as they are; no modem lines (Clear To Send and Data Set Ready on).
 std::unique_ptr<LineProtocol> rawTcpProtocol();
 // Telnet with the COM port option; each answer of the set-up is waited for
-// at most answerWait.
-std::unique_ptr<LineProtocol> rfc2217Protocol(std::chrono::milliseconds answerWait);
+// at most answerWait. server (HOST:PORT) names it when it speaks no Telnet.
+std::unique_ptr<LineProtocol> rfc2217Protocol(std::chrono::milliseconds answerWait, std::string server);
 
 }  // namespace pagewerk

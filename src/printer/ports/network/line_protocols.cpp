@@ -40,7 +40,8 @@ class RawTcpProtocol final : public LineProtocol {
 
 class Rfc2217Protocol final : public LineProtocol {
  public:
-  explicit Rfc2217Protocol(std::chrono::milliseconds answerWait) : negotiation_(answerWait) {}
+  Rfc2217Protocol(std::chrono::milliseconds answerWait, std::string server)
+      : negotiation_(answerWait, std::move(server)) {}
 
   std::string opening(Clock::time_point now) override { return negotiation_.start(now); }
   void received(std::string_view bytes, Clock::time_point now, std::string& data, std::string& replies) override {
@@ -68,8 +69,8 @@ class Rfc2217Protocol final : public LineProtocol {
 
 std::unique_ptr<LineProtocol> rawTcpProtocol() { return std::make_unique<RawTcpProtocol>(); }
 
-std::unique_ptr<LineProtocol> rfc2217Protocol(std::chrono::milliseconds answerWait) {
-  return std::make_unique<Rfc2217Protocol>(answerWait);
+std::unique_ptr<LineProtocol> rfc2217Protocol(std::chrono::milliseconds answerWait, std::string server) {
+  return std::make_unique<Rfc2217Protocol>(answerWait, std::move(server));
 }
 
 }  // namespace pagewerk

@@ -252,8 +252,11 @@ void NetworkPort::close() {
 }  // namespace
 
 std::unique_ptr<SerialPort> NetworkPortFactory::openFirstSerialPort() {
-  std::unique_ptr<LineProtocol> protocol =
-      protocol_ == Protocol::rfc2217 ? rfc2217Protocol(comPortAnswerWait) : rawTcpProtocol();
+  // The server as an address is written: an IPv6 literal in brackets.
+  const std::string host = host_.find(':') == std::string::npos ? host_ : "[" + host_ + "]";
+  std::unique_ptr<LineProtocol> protocol = protocol_ == Protocol::rfc2217
+                                               ? rfc2217Protocol(comPortAnswerWait, host + ":" + std::to_string(port_))
+                                               : rawTcpProtocol();
   return std::make_unique<NetworkPort>(host_, port_, std::move(protocol));
 }
 

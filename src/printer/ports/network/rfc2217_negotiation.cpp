@@ -186,6 +186,7 @@ void Rfc2217Negotiation::settleIfDone() {
 }
 
 void Rfc2217Negotiation::handle(const TelnetCommand& command, Clock::time_point now, std::string& replies) {
+  heardTelnet_ = true;
   switch (command.kind) {
     case TelnetCommand::Kind::option:
       answerOption(command, replies);
@@ -208,7 +209,9 @@ void Rfc2217Negotiation::handle(const TelnetCommand& command, Clock::time_point 
 }
 
 void Rfc2217Negotiation::tick(Clock::time_point now) {
-  if (phase_ != Phase::settled && now >= waitEnds_) phase_ = Phase::settled;
+  if (phase_ == Phase::settled || now < waitEnds_) return;
+  if (!heardTelnet_) refusal_ = "no RFC 2217 answer from " + server_ + "; for a raw port use socket://";
+  phase_ = Phase::settled;
 }
 
 std::optional<Rfc2217Negotiation::Clock::time_point> Rfc2217Negotiation::deadline() const {

@@ -3,8 +3,11 @@
 // connection: binary transmission both ways, suppress-go-ahead, the COM port
 // option; then 9600 8N1, hardware flow control, DTR and RTS on, and
 // notifications of CTS and DSR. Every answer is waited for a bounded time:
-// a server that never acknowledges, or never says how its modem lines
-// stand, is taken for a port without modem lines (CTS and DSR on). A server
+// a server that answers the offers but never acknowledges the settings, or
+// never says how its modem lines stand, is taken for a port without modem
+// lines (CTS and DSR on). One that answers none of the offers within the
+// wait speaks no Telnet at all: a raw port, which would print the offers and
+// find every byte 255 doubled, so the set-up is refused and says so. A server
 // that answers the speed, data size, parity or stop size with a value other
 // than the one asked for runs its port otherwise, and a printer there would
 // print garbage: the set-up is refused, and says why. Pure:
@@ -15,6 +18,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "printer/ports/line_buffers.hpp"
@@ -49,7 +53,9 @@ class Rfc2217Negotiation {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit Rfc2217Negotiation(std::chrono::milliseconds answerWait) : answerWait_(answerWait) {}
+  // server names it in a refusal: HOST:PORT as the user gave it.
+  Rfc2217Negotiation(std::chrono::milliseconds answerWait, std::string server)
+      : answerWait_(answerWait), server_(std::move(server)) {}
 
   // The opening offers, sent as soon as the connection stands.
   std::string start(Clock::time_point now);
@@ -69,8 +75,8 @@ class Rfc2217Negotiation {
   // there on. A server that does not take it may never report again, so its
   // one report could hold a line off for good.
   ModemLines modemLines() const;
-  // Settled because the server runs its port with other settings: one line
-  // that says which; empty otherwise.
+  // Settled because the server runs its port with other settings, or speaks
+  // no Telnet: one line that says which; empty otherwise.
   const std::string& refusal() const { return refusal_; }
   // Whether the server took the COM port option (once settled).
   bool comPortAccepted() const { return comPortAccepted_; }
@@ -92,7 +98,9 @@ class Rfc2217Negotiation {
   static bool weAccept(std::uint8_t option);
 
   std::chrono::milliseconds answerWait_;
+  std::string server_;
   Phase phase_ = Phase::offered;
+  bool heardTelnet_ = false;  // any command at all from the server
   Clock::time_point waitEnds_{};
   Side ours_[256] = {};    // options this side does (WILL)
   Side theirs_[256] = {};  // options the server does (DO)

@@ -171,18 +171,27 @@ TEST(NetworkPort, AServerThatRunsItsPortAtAnotherSpeedIsNoLineForThePrinter) {
       << f.terminal.text();
 }
 
-TEST(NetworkPort, ASilentRfc2217ServerCountsAsAPortWithoutModemLines) {
+// A raw port named as rfc2217:// answers none of the offers: it would print
+// them and every byte 255 of the job doubled. The open waits out the answer
+// bound, says what the port is, and sends nothing more.
+TEST(NetworkPort, ARawPortNamedAsRfc2217IsSaidSoAndGetsNoData) {
   LoopbackPeer peer;
+  std::string received;
+  std::thread server([&] {
+    if (!peer.accept()) return;
+    received = peer.receiveUntilClosed();
+  });
   NetworkLine f(Protocol::rfc2217, peer.port());
   const auto start = std::chrono::steady_clock::now();
-  f.openLine();  // the connection stands at once; nobody answers the offers
+  EXPECT_EQ(failureOf([&] { f.openLine(); }), failure::deviceTimeout);
   const double seconds = f.secondsSince(start);
-  EXPECT_GE(seconds, 0.9) << "opened without waiting for an answer";
+  EXPECT_GE(seconds, 0.9) << "refused before the answer bound";
   EXPECT_LT(seconds, 3.0);
-  ASSERT_TRUE(peer.accept());
-  putText(f.session, 2, "x");
-  EXPECT_EQ(peer.receive(offerBytes + 1), bytes({255, 251, 0, 255, 251, 3, 255, 251, 44, 255, 253, 0, 255, 253, 3}) + "x");
-  closeChannel(f.session, {2});
+  EXPECT_EQ(f.session.channels.find(2), nullptr);
+  const std::string said = "no RFC 2217 answer from 127.0.0.1:" + std::to_string(peer.port()) + "; for a raw port use socket://";
+  EXPECT_NE(f.terminal.text().find(said), std::string::npos) << f.terminal.text();
+  server.join();
+  EXPECT_EQ(received, bytes({255, 251, 0, 255, 251, 3, 255, 251, 44, 255, 253, 0, 255, 253, 3}));
 }
 
 TEST(NetworkPort, ARefusedConnectionIsADeviceTimeoutAtOnceAndAnUnknownNameIsNoPort) {

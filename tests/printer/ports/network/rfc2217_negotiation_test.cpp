@@ -23,7 +23,7 @@ std::string subnegotiation(std::initializer_list<int> payload) {
 
 // The negotiation fed through the parser, as the port feeds it.
 struct Server {
-  Rfc2217Negotiation negotiation{1000ms};
+  Rfc2217Negotiation negotiation{1000ms, "printserver:2217"};
   TelnetParser parser;
   Clock::time_point start = Clock::now();
   std::string sent;  // everything the client sent
@@ -114,7 +114,7 @@ TEST(Rfc2217Negotiation, ServersThatRefuseOrSayNothing) {
     EXPECT_EQ(server.sent, offers);
   }
   {
-    SCOPED_TRACE("a silent server: settled when the wait is over, lines on");
+    SCOPED_TRACE("a server that answers no offer speaks no Telnet: refused when the wait is over");
     Server server;
     server.says("", 999ms);
     EXPECT_FALSE(server.negotiation.settled());
@@ -122,6 +122,22 @@ TEST(Rfc2217Negotiation, ServersThatRefuseOrSayNothing) {
     EXPECT_EQ(*server.negotiation.deadline(), server.start + 1000ms);
     server.says("", 1000ms);
     EXPECT_TRUE(server.negotiation.settled());
+    EXPECT_EQ(server.negotiation.refusal(), "no RFC 2217 answer from printserver:2217; for a raw port use socket://");
+  }
+  {
+    SCOPED_TRACE("a raw port's own bytes are no answer either");
+    Server server;
+    server.says("%%[ status: idle ]%%\r\n", 5ms);
+    server.says("", 1000ms);
+    EXPECT_NE(server.negotiation.refusal(), "");
+  }
+  {
+    SCOPED_TRACE("a server that answers one offer and then nothing is a Telnet server: lines on");
+    Server server;
+    server.says(bytes({255, 253, 0}), 5ms);
+    server.says("", 1005ms);
+    EXPECT_TRUE(server.negotiation.settled());
+    EXPECT_EQ(server.negotiation.refusal(), "");
     EXPECT_TRUE(server.negotiation.modemLines().bothOn());
   }
   {
