@@ -26,33 +26,37 @@ const char* nextRuleByte(const char* from, const char* end) {
 constexpr std::ptrdiff_t scanStep = 64;
 using ScanMask = std::uint64_t;
 
-bool isRuleByte(char byte) { return byte == 0 || byte == lineFeed || byte == carriageReturn || byte == endOfFileMark; }
+// The look does not find the rule bytes exactly but a few more: every byte
+// whose bits lie within those of 26 (0x1A), which are 0, 10 and 26 among
+// others, and 13. That takes two comparisons a block instead of four, and
+// the others it finds (2, 8, 16, 18 and 24, control bytes that text rarely
+// holds) are passed over one by one.
+constexpr unsigned char outsideLookAlikes = static_cast<unsigned char>(~0x1A);
+bool looksLikeRuleByte(char byte) {
+  return (static_cast<unsigned char>(byte) & outsideLookAlikes) == 0 || byte == carriageReturn;
+}
 
-// The rule bytes among the 64 (or, at the end, fewer) bytes at block: bit i
-// stands for block[i].
+// The bytes that may be rule bytes among the 64 (or, at the end, fewer)
+// bytes at block: bit i stands for block[i].
 ScanMask ruleBytesAt(const char* block, const char* end) {
 #if defined(__SSE2__)
   if (end - block >= scanStep) {
-    constexpr auto at = [](const char* bytes) {
-      return static_cast<ScanMask>(soughtInBlock<0, lineFeed, carriageReturn, endOfFileMark>(bytes));
+    const __m128i outside = _mm_set1_epi8(static_cast<char>(outsideLookAlikes));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i returns = _mm_set1_epi8(carriageReturn);
+    const auto at = [&](const char* bytes) {
+      const __m128i look = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+      const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(look, outside), zero), _mm_cmpeq_epi8(look, returns));
+      return static_cast<ScanMask>(static_cast<unsigned>(_mm_movemask_epi8(hits)));
     };
     return at(block) | at(block + 16) << 16 | at(block + 32) << 32 | at(block + 48) << 48;
   }
 #endif
   ScanMask mask = 0;
   for (const char* at = block; at < end && at - block < scanStep; ++at) {
-    if (isRuleByte(*at)) mask |= ScanMask{1} << (at - block);
+    if (looksLikeRuleByte(*at)) mask |= ScanMask{1} << (at - block);
   }
   return mask;
-}
-
-// The mask without the bits of the bytes before at, which may lie before
-// block (a line that runs on from the look before) or up to 65 bytes after
-// it (the line feed of a carriage return that ended the look).
-ScanMask from(ScanMask mask, const char* block, const char* at) {
-  const std::ptrdiff_t passed = at - block;
-  if (passed <= 0) return mask;
-  return passed >= scanStep ? 0 : mask & (~ScanMask{0} << passed);
 }
 
 }  // namespace
@@ -98,8 +102,9 @@ int TextReader::peek() {
 // rules must gather instead: one that runs past the buffer, or meets a byte
 // 0 or 26 on the way. Never refills, so all the views hold.
 //
-// Each look at 64 bytes finds every rule byte in them at once, and the line
-// ends are taken from its mask, lowest bit first, before the next look:
+// Each look at 64 bytes finds every rule byte in them at once (with the few
+// look-alikes above), and the line ends are taken from its mask, lowest bit
+// first, before the next look:
 // short lines share a look, and a line costs its bits, not a new search.
 // What it works on is held in locals: the views it stores could otherwise be
 // taken for the reader's own counts, and those read again after every line.
@@ -110,31 +115,46 @@ std::size_t TextReader::viewBufferedLines(std::span<std::string_view> lines) {
   std::string_view* line = lines.data();
   std::string_view* const lastLine = line + lines.size();
   bool lineFeedOwed = false;
-  for (const char* block = at; line != lastLine && block < end; block += scanStep) {
-    // A line feed taken with the carriage return that ended the last
-    // look may be this one's first byte.
-    ScanMask mask = from(ruleBytesAt(block, end), block, at);
+  bool stopped = line == lastLine;
+  for (const char* block = at; !stopped && block < end; block += scanStep) {
+    ScanMask mask = ruleBytesAt(block, end);
+    // A line feed taken with the carriage return that ended the last look
+    // may be this one's first byte, the only one the next line passed.
+    if (at > block) mask &= ~ScanMask{1};
     while (mask != 0) {
       const char* const rule = block + std::countr_zero(mask);
-      if (*rule != carriageReturn && *rule != lineFeed) {
-        // A 0 or a 26: the rules gather this line.
-        position_ = static_cast<std::size_t>(at - begin);
-        return static_cast<std::size_t>(line - lines.data());
-      }
-      *line++ = {at, static_cast<std::size_t>(rule - at)};
-      at = rule + 1;
-      if (*rule == carriageReturn) {
+      // The lowest bit is this byte's; a line feed right after a carriage
+      // return is the next one, in this look or (at its last byte) the next.
+      mask &= mask - 1;
+      const char byte = *rule;
+      if (byte == lineFeed) {
+        *line++ = {at, static_cast<std::size_t>(rule - at)};
+        at = rule + 1;
+      } else if (byte == carriageReturn) {
+        *line++ = {at, static_cast<std::size_t>(rule - at)};
+        at = rule + 1;
         if (at == end) {
           // Refilling now would overwrite the lines; the next fill settles it.
           lineFeedOwed = true;
+          stopped = true;
           break;
         }
-        if (*at == lineFeed) ++at;
+        if (*at == lineFeed) {
+          ++at;
+          mask &= mask - 1;
+        }
+      } else if (byte == 0 || byte == endOfFileMark) {
+        // The rules gather this line.
+        stopped = true;
+        break;
+      } else {
+        continue;  // a control byte that only looked like a rule byte
       }
-      if (line == lastLine) break;
-      mask = from(mask, block, at);
+      if (line == lastLine) {
+        stopped = true;
+        break;
+      }
     }
-    if (lineFeedOwed) break;
   }
   if (lineFeedOwed) lineFeedOwed_ = true;
   position_ = static_cast<std::size_t>(at - begin);

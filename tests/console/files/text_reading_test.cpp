@@ -88,13 +88,15 @@ std::vector<std::string> linesRead(const std::string& bytes, std::size_t piece, 
   return lines;
 }
 
-// Random texts of the bytes the rules look at, with lines of every length
-// around the blocks the reader looks at at once, read in pieces of every
-// size from one byte up and in runs of one line up to many: the reader gives
-// what the plain rules give.
+// Random texts of the bytes the rules look at, and of the control bytes a
+// quick look takes for them at first (2, 8, 16, 18, 24) and those near them,
+// with lines of every length around the blocks the reader looks at at once,
+// read in pieces of every size from one byte up and in runs of one line up
+// to many: the reader gives what the plain rules give.
 TEST(TextReading, AgreesWithTheRulesInAnyPiecesAndRuns) {
   std::mt19937 random(7);
-  const std::array<char, 8> alphabet = {'a', 'b', '\r', '\n', '\0', '(', 'x', ' '};
+  const std::array<char, 16> alphabet = {'a',  'b',  '\r', '\n', '\0', '(',    'x',    ' ',
+                                         '\2', '\b', '\t', '\f', '\20', '\22', '\30', '\x9A'};
   for (int round = 0; round < 400; ++round) {
     std::string bytes;
     const std::size_t lines = random() % 40;
