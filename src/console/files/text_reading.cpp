@@ -64,7 +64,7 @@ ScanMask ruleBytesAt(const char* block, const char* end) {
 bool TextReader::refill() {
   while (!ended_) {
     position_ = 0;
-    filled_ = source_.readSome(buffer_.data(), buffer_.size());
+    filled_ = source_.readSome(buffer_.get(), bufferSize);
     if (filled_ == 0) {
       ended_ = true;
       return false;
@@ -80,7 +80,7 @@ bool TextReader::refill() {
 
 TextScan TextReader::scanBuffered() {
   if (peek() == endOfInput) return TextScan::endMark;
-  const TextScan scan = scanText(buffer_.data() + position_, buffer_.data() + filled_);
+  const TextScan scan = scanText(buffer_.get() + position_, buffer_.get() + filled_);
   return scan == TextScan::plain && ended_ ? TextScan::endMark : scan;
 }
 
@@ -109,7 +109,7 @@ int TextReader::peek() {
 // What it works on is held in locals: the views it stores could otherwise be
 // taken for the reader's own counts, and those read again after every line.
 std::size_t TextReader::viewBufferedLines(std::span<std::string_view> lines) {
-  const char* const begin = buffer_.data();
+  const char* const begin = buffer_.get();
   const char* const end = begin + filled_;
   const char* at = begin + position_;  // where the next line starts
   std::string_view* line = lines.data();
@@ -190,8 +190,8 @@ bool TextReader::gatherLine(std::string& line, std::size_t limit) {
   line.clear();
   for (;;) {
     if (position_ == filled_ && !refill()) return true;
-    const char* const from = buffer_.data() + position_;
-    const char* const runEnd = nextRuleByte(from, buffer_.data() + filled_);
+    const char* const from = buffer_.get() + position_;
+    const char* const runEnd = nextRuleByte(from, buffer_.get() + filled_);
     if (runEnd != from) {
       // Copy the run of ordinary bytes at once, as much of it as the limit lets.
       if (line.size() == limit) return false;
@@ -214,7 +214,7 @@ std::string TextReader::readBytes(std::size_t count) {
   while (bytes.size() < count) {
     if (peek() == endOfInput) raiseFailure(failure::inputPastEnd);
     // Up to the next 26 (or the end of what is buffered) in one go.
-    const char* const from = buffer_.data() + position_;
+    const char* const from = buffer_.get() + position_;
     const std::size_t reach = std::min(filled_ - position_, count - bytes.size());
     const char* const runEnd = findFirstOf<endOfFileMark>(from, from + reach);
     bytes.append(from, runEnd);

@@ -6,10 +6,10 @@
 // physical end or the first byte 26 ends the readable contents for good.
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/files/text_scan.hpp"
 
@@ -29,7 +29,9 @@ class TextReader {
   // The byte that ends the readable contents of a text file.
   static constexpr char endOfFileMark = 26;
 
-  explicit TextReader(ByteSource& source) : source_(source), buffer_(bufferSize) {}
+  // The buffer is not cleared first: every byte looked at is one that was read.
+  explicit TextReader(ByteSource& source)
+      : source_(source), buffer_(std::make_unique_for_overwrite<char[]>(bufferSize)) {}
 
   // No further byte can be delivered: the file is exhausted or the next byte is 26.
   // Asked before every run of lines a reader takes, so the common answer
@@ -69,7 +71,7 @@ class TextReader {
   bool gatherLine(std::string& line, std::size_t limit);
 
   ByteSource& source_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   bool ended_ = false;

@@ -1,9 +1,9 @@
 #pragma once
 // Whether a text holds any byte past 127 before its end mark (byte 26): a
 // text that holds none is plain ASCII in every character set the program
-// reads, and is written as it is. The look goes sixteen bytes at a time and
-// stops at the first such byte or at the mark, so a file is looked at for
-// about the time of a byte search.
+// reads, and is written as it is. The mark is searched for first, then the
+// bytes before it are or'ed together sixteen at a time, so a file is looked
+// at for less than the time of a byte search.
 
 #include <cstddef>
 
