@@ -7,6 +7,7 @@
 #include "console/files/channel_table.hpp"
 #include "console/clock.hpp"
 #include "console/error_trap.hpp"
+#include "console/signal_aware_wait.hpp"
 #include "console/terminal/keyboard.hpp"
 #include "console/screen/screen_model.hpp"
 #include "console/settings.hpp"
@@ -17,7 +18,7 @@ namespace pagewerk {
 class Session {
  public:
   Session(Terminal& terminal, Clock& clock, Settings settings)
-      : terminal(terminal), clock(clock), settings(std::move(settings)), keyboard(terminal, clock) {
+      : terminal(terminal), clock(clock), settings(std::move(settings)), keyboard(terminal, clock), hostWait(terminal) {
     screen.setListener(terminal.transcript());
   }
   Session(const Session&) = delete;
@@ -38,6 +39,8 @@ class Session {
   Keyboard keyboard;
   ChannelTable channels;
   ErrorTrap trap;
+  // Reads of the drives' files wait here, where a terminating signal ends them.
+  SignalAwareWait hostWait;
   DeviceOpener* devices = nullptr;  // installed by the layer that reaches the printer
 };
 

@@ -24,7 +24,12 @@ DiskFileChannel::DiskFileChannel(int descriptor, ChannelMode mode, std::string f
 DiskFileChannel::DiskFileChannel(int descriptor, ChannelMode mode, std::string fullPath, HandedDescriptor handed)
     : DiskFileChannel(descriptor, mode, std::move(fullPath)) {
   replacePending_ = false;
-  wait_ = handed.wait;
+  readWait_ = writeWait_ = handed.wait;
+}
+
+DiskFileChannel::DiskFileChannel(int descriptor, ChannelMode mode, std::string fullPath, WaitedReads reads)
+    : DiskFileChannel(descriptor, mode, std::move(fullPath)) {
+  readWait_ = reads.wait;
 }
 
 // Only a channel dropped on the way out gets here with its file open (the
@@ -128,6 +133,12 @@ bool DiskFileChannel::textAheadBeyondAscii() {
     case TextScan::endMark: return false;
     case TextScan::plain: break;
   }
+  // A file whose size tells nothing of what lies ahead (/proc/kmsg, whose
+  // size is 0) is not read ahead: a read there may block, and takes what it
+  // reads away from the file for good.
+  struct stat status {};
+  const off_t at = ::lseek(descriptor_.get(), 0, SEEK_CUR);
+  if (at >= 0 && (::fstat(descriptor_.get(), &status) != 0 || status.st_size <= at)) return false;
   return scanRestOfFile(descriptor_.get()) == FileScan::beyondAscii;
 }
 
@@ -155,7 +166,7 @@ void DiskFileChannel::close() {
 
 std::size_t DiskFileChannel::readSome(char* into, std::size_t capacity) {
   for (;;) {
-    if (wait_) wait_->untilReady(descriptor_.get(), false);
+    if (readWait_) readWait_->untilReady(descriptor_.get(), false);
     const ssize_t got = ::read(descriptor_.get(), into, capacity);
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno != EINTR) raiseHostError(errno, HostAccess::read);
@@ -176,7 +187,7 @@ void DiskFileChannel::writeBuffered() {
   if (replacePending_) discardOldContents();
   std::size_t written = 0;
   while (written < pendingSize_) {
-    if (wait_) waitToWrite(written);
+    if (writeWait_) waitToWrite(written);
     const ssize_t done = ::write(descriptor_.get(), pending_.data() + written, pendingSize_ - written);
     if (done >= 0) {
       written += static_cast<std::size_t>(done);
@@ -203,7 +214,7 @@ void DiskFileChannel::writeBuffered() {
 // failed write does, for the close on the way out to try again.
 void DiskFileChannel::waitToWrite(std::size_t written) {
   try {
-    wait_->untilReady(descriptor_.get(), true);
+    writeWait_->untilReady(descriptor_.get(), true);
   } catch (...) {
     std::memmove(pending_.data(), pending_.data() + written, pendingSize_ - written);
     pendingSize_ -= written;

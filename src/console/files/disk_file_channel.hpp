@@ -14,26 +14,23 @@
 #include <vector>
 
 #include "console/file_descriptor.hpp"
+#include "console/files/descriptor_wait.hpp"
 #include "console/files/channel.hpp"
 #include "console/files/text_reading.hpp"
 
 namespace pagewerk {
 
-// A descriptor that another process may be at the far end of (a pipe, a
-// terminal): a read or write there can wait for as long as that process
-// likes, and the wait is the caller's to bound (a terminating signal, say).
-class DescriptorWait {
- public:
-  virtual ~DescriptorWait() = default;
-  // Returns once the descriptor can be read (or written) without waiting,
-  // or raises the ending that stops the wait.
-  virtual void untilReady(int descriptor, bool forWriting) = 0;
-};
-
 // A descriptor the channel was handed rather than opened (a command's
 // standard input or output): its old contents are not the channel's to
 // replace, and its waits go through wait, when given.
 struct HandedDescriptor {
+  DescriptorWait* wait = nullptr;
+};
+
+// A file the channel opened whose reads go through wait: a host file may
+// block on a read (/proc/kmsg, read through a drive set to /proc), and the
+// wait lets a terminating signal end that.
+struct WaitedReads {
   DescriptorWait* wait = nullptr;
 };
 
@@ -48,6 +45,7 @@ class DiskFileChannel final : public Channel, private ByteSource {
   DiskFileChannel(int descriptor, ChannelMode mode, std::string fullPath);
   // The channel still closes the descriptor.
   DiskFileChannel(int descriptor, ChannelMode mode, std::string fullPath, HandedDescriptor handed);
+  DiskFileChannel(int descriptor, ChannelMode mode, std::string fullPath, WaitedReads reads);
   ~DiskFileChannel() override;
   DiskFileChannel(const DiskFileChannel&) = delete;
   DiskFileChannel& operator=(const DiskFileChannel&) = delete;
@@ -96,7 +94,8 @@ class DiskFileChannel final : public Channel, private ByteSource {
   std::size_t pendingSize_ = 0;
   bool replacePending_ = true;        // output mode
   bool moreData_ = true;              // binary mode
-  DescriptorWait* wait_ = nullptr;
+  DescriptorWait* readWait_ = nullptr;
+  DescriptorWait* writeWait_ = nullptr;
 };
 
 }  // namespace pagewerk

@@ -118,7 +118,10 @@ std::unique_ptr<Channel> openDiskFile(Session& session, const FileName& name, Ch
     }
   }
   const int descriptor = openHostFile(*root, path, mode, !existing);
-  return std::make_unique<DiskFileChannel>(descriptor, mode, name.fullPath());
+  // A plain file may still block on a read (/proc/kmsg through a drive set to
+  // /proc); a write to one does not wait for anyone.
+  if (mode == ChannelMode::output) return std::make_unique<DiskFileChannel>(descriptor, mode, name.fullPath());
+  return std::make_unique<DiskFileChannel>(descriptor, mode, name.fullPath(), WaitedReads{&session.hostWait});
 }
 
 }  // namespace pagewerk

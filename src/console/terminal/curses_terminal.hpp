@@ -43,6 +43,7 @@ class CursesTerminal final : public Terminal {
   bool inputRedirected() const override { return false; }
   bool outputRedirected() const override { return false; }
   bool terminationRequested() const override { return signals_->terminationRequested(); }
+  SignalWatch* signalWatch() const override { return signals_.get(); }
 
  private:
   struct Host {

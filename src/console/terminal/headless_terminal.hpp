@@ -23,6 +23,7 @@ class HeadlessTerminal final : public Terminal {
   bool inputRedirected() const override { return true; }
   bool outputRedirected() const override { return true; }
   bool terminationRequested() const override { return signals_ && signals_->terminationRequested(); }
+  SignalWatch* signalWatch() const override { return signals_.get(); }
 
   // The terminating signal that has arrived, 0 while none has.
   int terminationSignal() const { return signals_ ? signals_->terminationSignal() : 0; }

@@ -36,6 +36,7 @@ class StreamTerminal final : public Terminal, private ScreenListener {
   bool outputRedirected() const override { return ends_.outputRedirected; }
   ScreenListener* transcript() override { return this; }
   bool terminationRequested() const override { return signals_ && signals_->terminationRequested(); }
+  SignalWatch* signalWatch() const override { return signals_.get(); }
 
  private:
   void characterWritten(std::uint8_t code) override;

@@ -11,6 +11,8 @@
 
 namespace pagewerk {
 
+class SignalWatch;
+
 class Terminal {
  public:
   virtual ~Terminal() = default;
@@ -35,6 +37,11 @@ class Terminal {
   // process without a core, listed in signal_watch.hpp) has arrived: the
   // program should end through its normal way out at the next chance.
   virtual bool terminationRequested() const { return false; }
+
+  // The signal watch behind the terminal, nothing for the tests' terminals
+  // that have none: a wait on a host descriptor watches its wake-up pipe, and
+  // what a crash must undo is recorded with it.
+  virtual SignalWatch* signalWatch() const { return nullptr; }
 };
 
 }  // namespace pagewerk

@@ -1,7 +1,6 @@
 #include "shell/commands/host_files.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +9,6 @@
 
 #include "console/failure.hpp"
 #include "console/session.hpp"
-#include "console/terminal/headless_terminal.hpp"
 #include "printer/printer_job.hpp"
 
 namespace pagewerk {
@@ -38,16 +36,6 @@ void describe(CommandInput& input, int descriptor) {
 
 }  // namespace
 
-void SignalAwareWait::untilReady(int descriptor, bool forWriting) {
-  for (;;) {
-    if (terminal_.terminationRequested()) raiseEnding(Failure::Kind::signal);
-    pollfd watched[2] = {{descriptor, static_cast<short>(forWriting ? POLLOUT : POLLIN), 0},
-                         {terminal_.wakeFd(), POLLIN, 0}};
-    // A hang-up or an error counts as ready: the read or write then says what it is.
-    if (::poll(watched, 2, -1) > 0 && watched[0].revents != 0 && !terminal_.terminationRequested()) return;
-  }
-}
-
 std::optional<FileIdentity> regularFileIdentity(int descriptor) {
   struct stat status {};
   if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
@@ -69,8 +57,12 @@ std::variant<std::vector<CommandInput>, std::string> openCommandInputs(const std
       struct stat status {};
       if (::stat(argument.c_str(), &status) != 0) return hostError(argument, errno);
       if (auto refusal = refusedKind(argument, status)) return *refusal;
-      descriptor = ::open(argument.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+      // Non-blocking, so that a pipe with no writer yet does not hold the
+      // open (where no signal ends it); the reads wait for the writer in
+      // poll instead, beside the signals, and block again after that.
+      descriptor = ::open(argument.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
       if (descriptor < 0) return hostError(argument, errno);
+      ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
       // Switched for something else between the look and the open.
       struct stat opened {};
       if (::fstat(descriptor, &opened) == 0) {
@@ -88,8 +80,9 @@ std::variant<std::vector<CommandInput>, std::string> openCommandInputs(const std
 }
 
 void installInput(Session& session, CommandInput& input, ChannelMode mode, DescriptorWait& wait) {
-  // A regular file never waits for anyone.
-  HandedDescriptor handed{input.identity ? nullptr : &wait};
+  // Even a regular file may block on a read (/proc/kmsg): every input's
+  // reads wait where a terminating signal ends them.
+  HandedDescriptor handed{&wait};
   session.channels.install(jobInputChannel, std::make_unique<DiskFileChannel>(input.descriptor->release(), mode,
                                                                              input.name, handed));
 }

@@ -18,7 +18,6 @@
 
 namespace pagewerk {
 
-class HeadlessTerminal;
 class Session;
 
 // What makes two names the same file.
@@ -26,17 +25,6 @@ struct FileIdentity {
   dev_t device = 0;
   ino_t inode = 0;
   bool operator==(const FileIdentity&) const = default;
-};
-
-// A read or write on a pipe or terminal waits for the process at its far
-// end; a terminating signal ends the wait, as it ends the program's others.
-class SignalAwareWait final : public DescriptorWait {
- public:
-  explicit SignalAwareWait(const HeadlessTerminal& terminal) : terminal_(terminal) {}
-  void untilReady(int descriptor, bool forWriting) override;
-
- private:
-  const HeadlessTerminal& terminal_;
 };
 
 // An input opened before anything is written or sent, so that a name that
