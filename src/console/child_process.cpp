@@ -10,6 +10,9 @@
 #include <cerrno>
 #include <csignal>
 
+#include "console/crash_signals.hpp"
+#include "console/terminal/signal_watch.hpp"
+
 extern char** environ;
 
 namespace pagewerk {
@@ -42,7 +45,7 @@ class SpawnSetup {
 }  // namespace
 
 ChildStart ChildProcess::start(const std::string& program, const std::vector<std::string>& arguments,
-                               int workingDirectory) {
+                               int workingDirectory, SignalWatch* crashWatch) {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) return {nullptr, errno};
   FileDescriptor errorRead(pipeEnds[0]), errorWrite(pipeEnds[1]);
@@ -72,12 +75,23 @@ ChildStart ChildProcess::start(const std::string& program, const std::vector<std
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
+  // The crash signals wait while the child is made and put on record: one
+  // that came between the two would leave the child running.
+  sigset_t crashes;
+  sigemptyset(&crashes);
+  for (int number : crashSignals) sigaddset(&crashes, number);
+  sigset_t before;
+  if (crashWatch) pthread_sigmask(SIG_BLOCK, &crashes, &before);
   pid_t pid = -1;
   const int failed = posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
+  if (crashWatch) {
+    if (failed == 0) crashWatch->childStarted(pid);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
   errorWrite.reset();
   if (failed != 0) return {nullptr, failed};
   fcntl(errorRead.get(), F_SETFL, fcntl(errorRead.get(), F_GETFL) | O_NONBLOCK);
-  return {std::unique_ptr<ChildProcess>(new ChildProcess(pid, std::move(errorRead))), 0};
+  return {std::unique_ptr<ChildProcess>(new ChildProcess(pid, std::move(errorRead), crashWatch)), 0};
 }
 
 ChildProcess::~ChildProcess() {
@@ -118,11 +132,21 @@ void ChildProcess::takeErrorOutput() {
   }
 }
 
+// The end is looked at first without reaping: until the child is reaped its
+// number, and its group's, stay its own, so that it comes off the crash
+// record before a crash could kill another process under that number.
 void ChildProcess::reap(bool block) {
+  siginfo_t ended{};
+  int looked;
+  do {
+    looked = waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOWAIT | (block ? 0 : WNOHANG));
+  } while (looked < 0 && errno == EINTR);
+  if (looked != 0 || ended.si_pid != pid_) return;
+  if (crashWatch_) crashWatch_->childEnded();
   int status = 0;
   pid_t got;
   do {
-    got = waitpid(pid_, &status, block ? 0 : WNOHANG);
+    got = waitpid(pid_, &status, 0);
   } while (got < 0 && errno == EINTR);
   if (got != pid_) return;
   ending_ = WIFEXITED(status) ? ChildEnding{true, WEXITSTATUS(status)} : ChildEnding{false, WTERMSIG(status)};

@@ -20,6 +20,8 @@
 
 namespace pagewerk {
 
+class SignalWatch;
+
 // How a child ended: its exit code, or the signal that ended it.
 struct ChildEnding {
   bool exited = true;
@@ -44,9 +46,11 @@ class ChildProcess {
   // descriptor) the child starts in that directory, reached by the
   // descriptor and not by a name that could be redirected meanwhile. The
   // child leads a process group of its own, so that it and whatever it
-  // starts are ended together.
+  // starts are ended together. With crashWatch the group is on the signal
+  // watch's record from before a crash signal can see the child until the
+  // child has ended, so that a crash kills it too.
   static ChildStart start(const std::string& program, const std::vector<std::string>& arguments,
-                          int workingDirectory = -1);
+                          int workingDirectory = -1, SignalWatch* crashWatch = nullptr);
 
   pid_t id() const { return pid_; }
 
@@ -64,7 +68,8 @@ class ChildProcess {
   const std::string& errorOutput() const { return errorOutput_; }
 
  private:
-  ChildProcess(pid_t pid, FileDescriptor errorPipe) : pid_(pid), errorPipe_(std::move(errorPipe)) {}
+  ChildProcess(pid_t pid, FileDescriptor errorPipe, SignalWatch* crashWatch)
+      : pid_(pid), errorPipe_(std::move(errorPipe)), crashWatch_(crashWatch) {}
   void takeErrorOutput();
   void reap(bool block);
 
@@ -72,6 +77,7 @@ class ChildProcess {
   FileDescriptor errorPipe_;  // -1 once the child has closed its end
   std::string errorOutput_;
   std::optional<ChildEnding> ending_;
+  SignalWatch* crashWatch_;
 };
 
 }  // namespace pagewerk

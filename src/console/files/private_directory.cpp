@@ -113,6 +113,7 @@ FileDescriptor PrivateDirectory::openFile(const std::string& name, int flags) co
 }
 
 PrivateDirectory::~PrivateDirectory() {
+  if (beforeRemoval_) beforeRemoval_();
   removeContents(directory_.get());
   ::unlinkat(parent_.get(), name_.c_str(), AT_REMOVEDIR);
 }

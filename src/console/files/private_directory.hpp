@@ -12,6 +12,7 @@
 // place, so nothing reached by its name could be trusted.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +44,12 @@ class PrivateDirectory {
   // Where it is, for messages; the program itself reaches it by descriptor.
   const std::filesystem::path& path() const { return path_; }
   int descriptor() const { return directory_.get(); }
+  // The descriptor of the directory it was made in, and its name there.
+  int parentDescriptor() const { return parent_.get(); }
+  const std::string& name() const { return name_; }
+  // Called first when the object goes, while both descriptors are still
+  // open (a record of them withdrawn, say).
+  void beforeRemoval(std::function<void()> call) { beforeRemoval_ = std::move(call); }
 
   // A new file in it (mode 0600), opened with flags plus O_CREAT, O_EXCL,
   // O_NOFOLLOW and O_CLOEXEC; -1 and errno when it cannot be made.
@@ -58,6 +65,7 @@ class PrivateDirectory {
   FileDescriptor directory_;
   std::string name_;
   std::filesystem::path path_;
+  std::function<void()> beforeRemoval_;
 };
 
 }  // namespace pagewerk

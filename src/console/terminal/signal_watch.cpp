@@ -1,6 +1,9 @@
 #include "console/terminal/signal_watch.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +32,11 @@ constexpr int namedTerminatingSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGUSR1, SI
 // Signals a write can raise: ignored, the write fails instead.
 constexpr int writeSignals[] = {SIGPIPE, SIGXFSZ};
 constexpr std::size_t leaveCapacity = 128;
+constexpr std::size_t directoryNameCapacity = 64;
+// How long a crash waits for the killed child to be gone before it removes
+// the directory the child wrote into: 100 looks 10 ms apart.
+constexpr int childEndLooks = 100;
+constexpr long childEndLookNanoseconds = 10'000'000;
 
 // The one piece of process-wide state in the program, and unavoidably so: a
 // signal handler is called with nothing but the signal number, so what it
@@ -50,6 +58,13 @@ struct SignalShared {
   termios mode{};
   char leave[leaveCapacity]{};
   std::size_t leaveLength = 0;
+  // What a crash must not leave behind. Each part is taken by the handler
+  // with an exchange, so that two threads crashing at once do not both act.
+  std::atomic<pid_t> childGroup{0};
+  std::atomic<int> directoryHeld{0};
+  int parentFd = -1;
+  int directoryFd = -1;
+  char directoryName[directoryNameCapacity]{};
   std::terminate_handler previousTerminate = nullptr;
   // Filled before the handlers are installed: the real-time signals' numbers
   // are known only at run time.
@@ -61,6 +76,7 @@ struct SignalShared {
 SignalShared shared;
 
 static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<pid_t>::is_always_lock_free);
 
 void restoreTerminalNow() {
   // Taken once: two threads that crash at once do not both write.
@@ -69,6 +85,40 @@ void restoreTerminalNow() {
     [[maybe_unused]] auto written = write(shared.ttyFd, shared.leave, shared.leaveLength);
   }
   tcsetattr(shared.ttyFd, TCSANOW, &shared.mode);
+}
+
+// Only system calls from here on (kill, waitpid, nanosleep, lseek,
+// getdents64, unlinkat): nothing that allocates or takes a lock.
+void endChildNow() {
+  const pid_t group = shared.childGroup.exchange(0, std::memory_order_acquire);
+  if (group <= 0) return;
+  kill(-group, SIGKILL);
+  // The leader is our own child: once it is gone it writes nothing more
+  // into the directory removed next.
+  const timespec look{0, childEndLookNanoseconds};
+  for (int i = 0; i < childEndLooks && waitpid(group, nullptr, WNOHANG) == 0; ++i) nanosleep(&look, nullptr);
+}
+
+// Every entry of the directory, through its descriptor, then the directory
+// through its parent's. Entries removed while the listing is read may make
+// it skip some, so a directory that is not yet empty gets a second pass.
+void removeDirectoryNow() {
+  if (shared.directoryHeld.exchange(0, std::memory_order_acquire) == 0) return;
+  for (int pass = 0; pass < 2; ++pass) {
+    lseek(shared.directoryFd, 0, SEEK_SET);
+    alignas(dirent64) char listing[4096];
+    ssize_t got;
+    while ((got = getdents64(shared.directoryFd, listing, sizeof listing)) > 0) {
+      for (ssize_t at = 0; at < got;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(listing + at);
+        at += entry->d_reclen;
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        unlinkat(shared.directoryFd, name, 0);
+      }
+    }
+    if (unlinkat(shared.parentFd, shared.directoryName, AT_REMOVEDIR) == 0) return;
+  }
 }
 
 extern "C" void onTerminatingSignal(int number) {
@@ -85,11 +135,15 @@ extern "C" void onTerminatingSignal(int number) {
 // Installed with SA_RESETHAND: raising the signal again meets the default
 // action, so the program still dumps core or ends as the signal says.
 extern "C" void onCrashSignal(int number) {
+  endChildNow();
+  removeDirectoryNow();
   restoreTerminalNow();
   raise(number);
 }
 
 [[noreturn]] void onTerminate() {
+  endChildNow();
+  removeDirectoryNow();
   restoreTerminalNow();
   if (shared.previousTerminate != nullptr) shared.previousTerminate();
   std::abort();
@@ -169,6 +223,8 @@ SignalWatch::~SignalWatch() {
   writingDone();
   shared.outputAbandoned = 0;
   releaseTerminal();
+  childEnded();
+  directoryGone();
   close(shared.wakeRead);
   close(shared.wakeWrite);
   shared.wakeRead = shared.wakeWrite = -1;
@@ -200,5 +256,22 @@ void SignalWatch::protectTerminal(int ttyFd, const termios& mode, std::string_vi
 }
 
 void SignalWatch::releaseTerminal() { shared.terminalProtected.store(0); }
+
+void SignalWatch::childStarted(pid_t group) { shared.childGroup.store(group, std::memory_order_release); }
+
+void SignalWatch::childEnded() { shared.childGroup.store(0); }
+
+void SignalWatch::directoryMade(int parent, int directory, std::string_view name) {
+  shared.directoryHeld.store(0);
+  if (name.size() >= directoryNameCapacity) return;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  shared.parentFd = parent;
+  shared.directoryFd = directory;
+  std::memcpy(shared.directoryName, name.data(), name.size());
+  shared.directoryName[name.size()] = '\0';
+  shared.directoryHeld.store(1, std::memory_order_release);
+}
+
+void SignalWatch::directoryGone() { shared.directoryHeld.store(0); }
 
 }  // namespace pagewerk

@@ -10,9 +10,13 @@
 // tcsetattr, nothing else) before the program dies as it would have without
 // us. A signal that was ignored when the program started stays ignored.
 // SIGPIPE and SIGXFSZ are ignored while the watch exists, so that a write
-// that raises them fails instead.
+// that raises them fails instead. A crash also ends the child on record (its
+// whole process group, by SIGKILL) and removes the private directory on
+// record with the files in it, so that neither outlives the program.
 
 #include <termios.h>
+
+#include <sys/types.h>
 
 #include <string_view>
 
@@ -50,6 +54,19 @@ class SignalWatch {
   // alternate screen and show the cursor again.
   void protectTerminal(int ttyFd, const termios& mode, std::string_view leaveSequence);
   void releaseTerminal();
+
+  // The child that a crash kills with its process group (one at a time):
+  // recorded once it exists, withdrawn once it has ended but before it is
+  // reaped, while its group's number cannot yet go to another process.
+  void childStarted(pid_t group);
+  void childEnded();
+  // The private directory that a crash removes with its files (one at a
+  // time): by the descriptors of it and of the directory it is in, and its
+  // name there. Withdrawn before the descriptors close, so that a crash never
+  // acts on numbers that have gone to other files. A name too long for the
+  // record is not recorded.
+  void directoryMade(int parent, int directory, std::string_view name);
+  void directoryGone();
 };
 
 }  // namespace pagewerk

@@ -19,6 +19,7 @@
 #include "console/files/private_directory.hpp"
 #include "console/session.hpp"
 #include "console/terminal/keyboard.hpp"
+#include "console/terminal/signal_watch.hpp"
 #include "console/file_descriptor.hpp"
 #include "printer/pdf/postscript_page_progress.hpp"
 #include "printer/operation_reporter.hpp"
@@ -271,6 +272,13 @@ std::unique_ptr<ConvertedPdf> convertPdf(Session& session, std::string_view firs
     reporter.notConverted(made.reason);
     return nullptr;
   }
+  // On the signal watch's record while it stands, so that a crash removes
+  // it too: it holds a copy of the user's PDF.
+  SignalWatch* const watch = session.terminal.signalWatch();
+  if (watch) {
+    watch->directoryMade(made.directory->parentDescriptor(), made.directory->descriptor(), made.directory->name());
+    made.directory->beforeRemoval([watch] { watch->directoryGone(); });
+  }
   const std::string pdf = "input.pdf";
   const std::string postScript = "output.ps";
   if (const int error = copyPdf(session, firstBytes, *made.directory, pdf)) {
@@ -288,7 +296,8 @@ std::unique_ptr<ConvertedPdf> convertPdf(Session& session, std::string_view firs
   // Declared after the directory, so that the converter is killed and reaped
   // (its destructor) before its files go, also when the break key leaves
   // from the middle of the wait.
-  ChildStart started = ChildProcess::start(converter.program, converter.arguments(pdf, postScript), made.directory->descriptor());
+  ChildStart started = ChildProcess::start(converter.program, converter.arguments(pdf, postScript),
+                                           made.directory->descriptor(), watch);
   if (!started.child) {
     reporter.notConverted(started.error == ENOENT
                                   ? converter.program + " is missing: install " + converter.package
