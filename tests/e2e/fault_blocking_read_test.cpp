@@ -71,7 +71,7 @@ TEST(FaultBlockingRead, AMenuConversionOfAFileWhoseReadBlocksEndsOnATerminatingS
     SCOPED_TRACE(signal.name);
     TmuxScreen tmux;
     const std::filesystem::path dir = tmux.scratch();
-    tmux.start("stty -g > before; sh -c 'echo $$ > pid; exec \"$PAGEWERK\"'; status=$?; stty -g > after; exit $status",
+    tmux.start(recordedRun,
                {{"LC_ALL", "C.UTF-8"}, {"PAGEWERK", PAGEWERK_BINARY}, {"PAGEWERK_DRIVE_D", "/proc"}}, dir);
     ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
     tmux.type("1");

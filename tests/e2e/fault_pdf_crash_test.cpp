@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/terminal_e2e.hpp"
 #include "support/file_text.hpp"
 #include "support/pdf_making.hpp"
 #include "support/test_session.hpp"
@@ -85,8 +86,7 @@ TEST(FaultPdfCrash, ACrashSignalKillsTheConverterGroupAndRemovesThePrivateDirect
     std::filesystem::permissions(converter, std::filesystem::perms::owner_all);
     const std::string path = (dir / "bin").string() + ":" + std::getenv("PATH");
     // No core file: the crash is the test's own.
-    tmux.start("ulimit -c 0; stty -g > before; sh -c 'echo $$ > pid; exec \"$PAGEWERK\"'; status=$?; "
-               "stty -g > after; exit $status",
+    tmux.start("ulimit -c 0; " + recordedRun,
                {{"LC_ALL", "C.UTF-8"},
                 {"PAGEWERK", PAGEWERK_BINARY},
                 {"PAGEWERK_COM1", (dir / "no-printer").string()},

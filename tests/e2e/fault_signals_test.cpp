@@ -89,9 +89,6 @@ TEST(FaultSignals, ASignalDuringAConversionEndsItAtTheNextLineWithTheFileFlushed
   }
 }
 
-// The program run by the shell in tmux with its process id left in pid and
-// the terminal's mode before and after it in before and after.
-const std::string recordedRun = "stty -g > before; sh -c 'echo $$ > pid; exec \"$PAGEWERK\"'; status=$?; stty -g > after; exit $status";
 
 // A text job on the virtual printer at 9600 bit/s in tmux, with the program's
 // process id left in dir/pid; returns once a few lines have gone out.

@@ -23,6 +23,11 @@ inline void startWithProgram(TmuxScreen& tmux, const std::string& commandLine) {
   tmux.start(commandLine, environment, tmux.scratch());
 }
 
+// A shell command line that runs $PAGEWERK with its process id left in pid
+// and the terminal's mode before and after it in before and after.
+inline const std::string recordedRun =
+    "stty -g > before; sh -c 'echo $$ > pid; exec \"$PAGEWERK\"'; status=$?; stty -g > after; exit $status";
+
 inline std::vector<std::string> firstRows(const TmuxScreen& tmux, std::size_t count) {
   auto rows = tmux.rows();
   rows.resize(count);
