@@ -24,6 +24,12 @@ struct DirectoryCloser {
 
 bool missingError(int error) { return error == ENOENT || error == ENOTDIR; }
 
+// A drive setting that can name no directory: nothing there, a file on the
+// way, a name the host cannot look up (too long as a whole or in one
+// component) or links in a loop. Such a drive is not ready, whatever the
+// reason; only a refusal of access says something else.
+bool namesNoDirectory(int error) { return missingError(error) || error == ENAMETOOLONG || error == ELOOP; }
+
 }  // namespace
 
 DriveDirectories driveDirectoriesOf(const Settings& settings) {
@@ -39,7 +45,7 @@ std::optional<DriveRoot> driveRoot(const Settings& settings, char drive) {
   if (found == settings.drives.end()) return std::nullopt;
   DriveRoot root = DriveRoot::open(found->second);
   if (!root.isOpen()) {
-    if (missingError(errno)) raiseFailure(failure::diskNotReady);
+    if (namesNoDirectory(errno)) raiseFailure(failure::diskNotReady);
     raiseHostError(errno, HostAccess::search);
   }
   root.setNameCoding(settings.utf8HostNames ? HostNameCoding::utf8 : HostNameCoding::bytes);

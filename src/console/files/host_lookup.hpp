@@ -30,7 +30,8 @@ enum class HostKind { missing, directory, regularFile, special, outside };
 DriveDirectories driveDirectoriesOf(const Settings& settings);
 
 // A drive's root, held open; nothing when the drive has no setting. A
-// setting that names no directory is failure 71 (not ready).
+// setting that names no directory (none there, a file, a name too long for
+// the host, links in a loop) is failure 71 (not ready).
 std::optional<DriveRoot> driveRoot(const Settings& settings, char drive);
 
 // The visible entries of a host directory (relative to the root) under their

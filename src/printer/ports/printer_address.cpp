@@ -37,17 +37,29 @@ bool looksLikeUrl(std::string_view setting) {
 
 // A host name as the resolver takes it: labels of letters, digits and
 // hyphens, 1 to 63 long, no hyphen at either end, 253 characters at most.
-bool isHostName(std::string_view name) {
-  if (name.empty() || name.size() > 253) return false;
+// What is wrong with a name that breaks the rules; empty for a good one. The
+// two length limits are said as such, since a name of good characters that
+// is merely too long would otherwise read as a mistyped one.
+std::string hostNameProblem(std::string_view name) {
+  const std::string quoted = "\"" + std::string(name) + "\"";
+  const std::string neither = quoted + " is neither a host name nor an IPv4 address";
+  const std::size_t length = name.ends_with('.') ? name.size() - 1 : name.size();
+  if (length > 253) {
+    return "the host name is " + std::to_string(length) + " characters long; a host name has at most 253";
+  }
   std::size_t start = 0;
   for (;;) {
     const std::size_t dot = name.find('.', start);
     const std::string_view label = name.substr(start, dot == std::string_view::npos ? dot : dot - start);
-    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
-    if (!std::all_of(label.begin(), label.end(), [](char c) { return isLetterOrDigit(c) || c == '-'; })) return false;
-    if (dot == std::string_view::npos) return true;
+    if (label.empty() || label.front() == '-' || label.back() == '-') return neither;
+    if (!std::all_of(label.begin(), label.end(), [](char c) { return isLetterOrDigit(c) || c == '-'; })) return neither;
+    if (label.size() > 63) {
+      return "the part \"" + std::string(label) + "\" of the host name is " + std::to_string(label.size()) +
+             " characters long; each part between dots has at most 63";
+    }
+    if (dot == std::string_view::npos) return {};
     start = dot + 1;
-    if (start == name.size()) return true;  // the root's trailing dot
+    if (start == name.size()) return {};  // the root's trailing dot
   }
 }
 
@@ -119,8 +131,11 @@ PrinterAddress parsePrinterAddress(std::string_view setting) {
     }
     if (host.empty()) throw std::invalid_argument("the host is missing (HOST:PORT)");
     const bool numeric = std::all_of(host.begin(), host.end(), [](char c) { return isDigit(c) || c == '.'; });
-    if (numeric ? !isIpAddress(AF_INET, std::string(host)) : !isHostName(host)) {
+    if (numeric && !isIpAddress(AF_INET, std::string(host))) {
       throw std::invalid_argument("\"" + std::string(host) + "\" is neither a host name nor an IPv4 address");
+    }
+    if (const std::string problem = numeric ? std::string() : hostNameProblem(host); !problem.empty()) {
+      throw std::invalid_argument(problem);
     }
   }
   address.host = host;

@@ -33,10 +33,14 @@ struct ReceiveErrorCounts {
 
 std::int16_t openFailureNumber(int error) {
   switch (error) {
+    // No device can be there: none by that name, or a name the host cannot
+    // even look up (too long, or links in a loop).
     case ENOENT:
     case ENXIO:
     case ENODEV:
-    case ENOTDIR: return failure::deviceUnavailable;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return failure::deviceUnavailable;
     case EACCES:
     case EPERM:
     case EBUSY: return failure::permissionDenied;

@@ -12,6 +12,10 @@ namespace {
 
 using Kind = PrinterAddress::Kind;
 
+// 253 characters in four parts, the first three of 63.
+const std::string longestHostName =
+    std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') + "." + std::string(61, 'd');
+
 TEST(PrinterAddress, PathsAndTheTwoNetworkForms) {
   const struct {
     std::string setting;
@@ -32,6 +36,9 @@ TEST(PrinterAddress, PathsAndTheTwoNetworkForms) {
       {"SOCKET://printer:009100", {Kind::rawTcp, "", "printer", 9100}},
       {"socket://printer:0000000000001", {Kind::rawTcp, "", "printer", 1}},
       {"socket://[fe80::1%eth0]:9100", {Kind::rawTcp, "", "fe80::1%eth0", 9100}},
+      // The longest name and the longest part between dots the resolver takes.
+      {"socket://" + longestHostName + ":9100", {Kind::rawTcp, "", longestHostName, 9100}},
+      {"socket://" + longestHostName + ".:9100", {Kind::rawTcp, "", longestHostName + ".", 9100}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting);
@@ -61,7 +68,13 @@ TEST(PrinterAddress, MalformedNetworkFormsAreRefusedWithTheirReason) {
       {"socket://bad_name:9100", "neither a host name nor an IPv4 address"},
       {"socket://a..b:9100", "neither a host name nor an IPv4 address"},
       {"socket://-a.b:9100", "neither a host name nor an IPv4 address"},
-      {"socket://" + std::string(64, 'a') + ":9100", "neither a host name nor an IPv4 address"},
+      {"socket://" + std::string(64, 'a') + ":9100",
+       "the part \"" + std::string(64, 'a') + "\" of the host name is 64 characters long; each part between dots "
+       "has at most 63"},
+      {"rfc2217://" + std::string(300, 'a') + ":2217", "the host name is 300 characters long; a host name has at most 253"},
+      {"socket://" + std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') + "." +
+           std::string(63, 'd') + ":9100",
+       "the host name is 255 characters long"},
       {"rfc2217:/localhost:2217", "only rfc2217://HOST:PORT and socket://HOST:PORT"},
       {"socket:localhost:9100", "only rfc2217://HOST:PORT and socket://HOST:PORT"},
       {"telnet://localhost:23", "only rfc2217://HOST:PORT and socket://HOST:PORT"},
