@@ -17,10 +17,10 @@ std::string clipped(std::string_view text) { return std::string(text.substr(0, e
 
 }  // namespace
 
+// After a conversion the cursor stands at the start of the row below its
+// status (on a terminal) or of the line after it (in a transcript): the
+// connection dialogue starts on a row of its own either way.
 bool ScreenReporter::connect() {
-  // On a terminal the conversion's status ends without a line end (it is
-  // rewritten in place): the connection dialogue starts on a row of its own.
-  if (conversionShown_ && !session_.screenIsTranscript()) endLine(session_);
   std::int16_t connected = 0;
   connectPrinter(session_, connected);
   return connected != 0;
@@ -51,10 +51,16 @@ void ScreenReporter::conversionStatus(std::string_view status) {
   locate(session_, progressWindowTop, 1);
   putText(session_, text);
   statusShown_ = text.substr(0, width);
+  // The row is rewritten in place; whatever comes next (the connection
+  // dialogue, a reason, "*Break*") starts on the row below it, not glued to
+  // the status.
+  locate(session_, progressWindowTop + 1, 1);
 }
 
 void ScreenReporter::notConverted(std::string_view reason) {
-  endLine(session_);
+  // A line of its own after the status, as in a transcript; on a terminal
+  // the cursor already waits at the start of the row below the status.
+  if (!conversionShown_ || session_.screenIsTranscript()) endLine(session_);
   // Whole, wrapped by the screen: a reason cut at the row's end says nothing.
   putLine(session_, "This PDF cannot be converted: " + std::string(reason));
   inputString(session_, "Press return to continue", false);

@@ -4,6 +4,7 @@
 
 #include "console/print_item_text.hpp"
 #include "console/screen/screen_output.hpp"
+#include "console/session.hpp"
 
 namespace pagewerk {
 
@@ -11,6 +12,20 @@ namespace {
 
 constexpr int doubleLine = 205;
 constexpr int messageHeadingRow = 12;
+
+// Writes a note on a row of its own outside the two windows, then puts the
+// window and the cursor back: the job's echo and messages, and "*Break*"
+// when the break key ends the job, go on where they were, never onto the
+// note's row.
+template <typename Write>
+void noteOnRow(Session& session, int row, int column, Write write) {
+  const ScreenModel::Place kept = session.screen.place();
+  setTextWindow(session, row, row);
+  locate(session, row, column);
+  write();
+  session.screen.returnTo(kept);
+  session.present();
+}
 
 void startProgressLine(Session& session) {
   setTextWindow(session, progressWindowTop, progressWindowBottom);
@@ -38,11 +53,11 @@ void echoSent(Session& session, std::string_view text) {
 
 void showLocaleEncoding(Session& session, std::string_view encodingName) {
   constexpr int noticeRow = 2;
-  setTextWindow(session, noticeRow, noticeRow);
-  locate(session, noticeRow, 1);
-  putText(session, "Text read as ");
-  putText(session, encodingName);
-  putText(session, ", the character set of the locale");
+  noteOnRow(session, noticeRow, 1, [&] {
+    putText(session, "Text read as ");
+    putText(session, encodingName);
+    putText(session, ", the character set of the locale");
+  });
 }
 
 void showCompression(Session& session, std::string_view name, std::optional<int> percent) {
@@ -55,9 +70,7 @@ void showCompression(Session& session, std::string_view name, std::optional<int>
   // Blanks over a longer figure shown before; the row ends before column 80,
   // so that nothing scrolls.
   text.resize(79 - afterHeading + 1, ' ');
-  setTextWindow(session, headingRow, headingRow);
-  locate(session, headingRow, afterHeading);
-  putText(session, text);
+  noteOnRow(session, headingRow, afterHeading, [&] { putText(session, text); });
 }
 
 void echoPageEnd(Session& session) {

@@ -126,6 +126,13 @@ TEST_F(PdfConversionBrokenOff, TheSendingScreenShowsTheConversionAndCtrlCBreaksI
   tmux.press("C-c");
   ASSERT_TRUE(tmux.waitFor("Hit any key to return to system", 2s)) << tmux.text();
   EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+  // The status row keeps the conversion's last word; "*Break*" comes on the
+  // row below it, not glued to the page figure.
+  EXPECT_TRUE(tmux.row(3).starts_with(prefix)) << tmux.text();
+  EXPECT_TRUE(tmux.row(3).ends_with(conversionUnderWay)) << tmux.text();
+  EXPECT_EQ(tmux.row(4), "*Break*") << tmux.text();
+  EXPECT_EQ(tmux.row(5), "Hit any key to return to system") << tmux.text();
+  EXPECT_EQ(tmux.row(1), doubleLine(20) + " BEING SENT TO PRINTER " + doubleLine(20)) << tmux.text();
   EXPECT_TRUE(processesMentioning((dir / "tmp" / "pagewerk-pdf-").string()).empty()) << "a converter was left behind";
   EXPECT_TRUE(entriesBelow(dir / "tmp").empty());
   tmux.type("x");

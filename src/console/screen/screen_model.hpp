@@ -51,6 +51,23 @@ class ScreenModel {
   int windowBottom() const { return windowBottom_; }
   unsigned bellCount() const { return bellCount_; }
 
+  // Where the window and the cursor stand, the line-full position included.
+  // A note written elsewhere on the screen (a status row) puts them back
+  // afterwards, so that what prints next, a break's "*Break*" too, lands
+  // where the window's own printing left off.
+  struct Place {
+    int windowTop, windowBottom, row, column;
+    bool lineFull;
+  };
+  Place place() const { return {windowTop_, windowBottom_, cursorRow_, cursorColumn_, lineFull_}; }
+  void returnTo(const Place& place) {
+    windowTop_ = place.windowTop;
+    windowBottom_ = place.windowBottom;
+    cursorRow_ = place.row;
+    cursorColumn_ = place.column;
+    lineFull_ = place.lineFull;
+  }
+
   void setListener(ScreenListener* listener) { listener_ = listener; }
   ScreenListener* listener() const { return listener_; }
 
