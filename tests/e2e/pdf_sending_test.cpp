@@ -93,6 +93,29 @@ TEST(PdfSending, APdfThatCannotBeConvertedSendsNothingAndTheMenuComesBack) {
   }
 }
 
+// The converters are found through PATH like any command. An empty or
+// relative element of it ("", ".", "bin") is searched from where the
+// converter starts, its private directory, which holds nothing but the job's
+// own files: a program of the converter's name planted where pagewerk was
+// started is never run.
+TEST(PdfSending, RelativePathElementsNeverRunAProgramPlantedInTheWorkingDirectory) {
+  TempDir dir;
+  writePdf(dir.path() / "two.pdf", twoPages);
+  const std::string planted = "#!/bin/sh\necho ran > " + shellQuoted((dir.path() / "planted-ran").string()) + "\n";
+  for (const char* place : {"pdftops", "bin/pdftops"}) {
+    std::filesystem::create_directories((dir.path() / place).parent_path());
+    std::filesystem::permissions(dir.write(place, planted), std::filesystem::perms::owner_all);
+  }
+  VirtualPrinter printer(dir.path());
+  // Each kind of relative element, in front of the real converter's place.
+  const ScopedVariable path("PATH", std::string(".::bin:") + std::getenv("PATH"));
+  const ScopedVariable compression("PAGEWERK_LINE_COMPRESSION", "off");
+  const ScriptedRun run = runScripted(dir.path(), "3\rTWO.PDF\r", printer.link());
+  EXPECT_EQ(run.status, 0) << lastOf(run.transcript);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "planted-ran")) << "the planted program ran";
+  EXPECT_TRUE(printer.settledCapture().starts_with(postScriptJobStart + "%!PS")) << lastOf(run.transcript);
+}
+
 TEST(PdfSending, AnUnknownPdfSettingIsRefusedAtStart) {
   TempDir dir;
   const ScopedVariable pdf("PAGEWERK_PDF", "level3");
