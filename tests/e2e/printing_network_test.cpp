@@ -8,76 +8,38 @@
 // the open, and a setting that is no address.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
-#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "e2e/fault_runs.hpp"
+#include "e2e/printer_lines.hpp"
 #include "support/byte_values.hpp"
 #include "support/loopback_peer.hpp"
 #include "support/printer_job_bytes.hpp"
-#include "support/ser2net_process.hpp"
 
 namespace pagewerk::testing {
 namespace {
 
 using namespace std::chrono_literals;
 
-enum class LineSetUp { serialLine, rfc2217ViaSer2net, rawViaSer2net, rawStraight };
-
 const std::string postScriptFile =
     "%!PS\r\n/Courier findfont 12 scalefont setfont 72 720 moveto (bytes 255, 13, 0, 4, 20, 26:) show\r\n"
     "% \xFF\r" + std::string(1, '\0') + "\x04\x14\x1A \r\nshowpage";
 
-struct JobOutcome {
-  ScriptedRun run;
-  std::string received;  // what the printer received during this job
+struct ThreeJobs {
+  PrinterOnLine::Job text, postScript, reset;
 };
 
-struct SetUpOutcome {
-  JobOutcome text, postScript, reset;
-};
-
-// The printer's line as PAGEWERK_COM1 names it, with ser2net in front when
-// the set-up has it.
-class NetworkedPrinter {
- public:
-  NetworkedPrinter(const std::filesystem::path& dir, LineSetUp setUp)
-      : printer_(dir, {}, testLineSpeed,
-                 setUp == LineSetUp::rawStraight ? VirtualPrinter::Line::tcp : VirtualPrinter::Line::pseudoTerminal) {
-    if (setUp == LineSetUp::rfc2217ViaSer2net || setUp == LineSetUp::rawViaSer2net) {
-      server_ = std::make_unique<Ser2netProcess>(dir, std::filesystem::read_symlink(printer_.link()).string());
-    }
-    switch (setUp) {
-      case LineSetUp::serialLine: com1_ = printer_.link().string(); break;
-      case LineSetUp::rfc2217ViaSer2net: com1_ = server_->rfc2217Url(); break;
-      case LineSetUp::rawViaSer2net: com1_ = server_->rawUrl(); break;
-      case LineSetUp::rawStraight: com1_ = "socket://" + printer_.address(); break;
-    }
-  }
-  JobOutcome run(const std::filesystem::path& dir, const std::string& keys) {
-    const std::size_t before = printer_.settledCapture().size();
-    JobOutcome outcome;
-    outcome.run = runScripted(dir, keys, com1_);
-    outcome.received = printer_.settledCapture().substr(before);
-    return outcome;
-  }
-
- private:
-  VirtualPrinter printer_;
-  std::unique_ptr<Ser2netProcess> server_;
-  std::string com1_;
-};
-
-SetUpOutcome runThreeJobs(LineSetUp setUp) {
+ThreeJobs runThreeJobs(PrinterLine line) {
   TempDir dir;
   dir.write("more.txt", numberedFile(61));
   dir.write("page.ps", postScriptFile);
-  NetworkedPrinter printer(dir.path(), setUp);
-  SetUpOutcome outcome;
+  PrinterOnLine printer(dir.path(), line);
+  ThreeJobs outcome;
   outcome.text = printer.run(dir.path(), "2\rMORE.TXT\r1\r");
   outcome.postScript = printer.run(dir.path(), "3\rPAGE.PS\r");
   outcome.reset = printer.run(dir.path(), "4\r\r");
@@ -85,21 +47,12 @@ SetUpOutcome runThreeJobs(LineSetUp setUp) {
 }
 
 TEST(PrintingNetwork, EverySetUpGivesThePrinterTheSerialLinesByteStreams) {
-  const struct {
-    LineSetUp setUp;
-    const char* name;
-  } setUps[] = {
-      {LineSetUp::serialLine, "the serial line (pseudo-terminal)"},
-      {LineSetUp::rfc2217ViaSer2net, "rfc2217:// through ser2net"},
-      {LineSetUp::rawViaSer2net, "socket:// through ser2net"},
-      {LineSetUp::rawStraight, "socket:// straight to the printer's port"},
-  };
-  std::vector<std::future<SetUpOutcome>> runs;
-  for (const auto& s : setUps) runs.push_back(std::async(std::launch::async, runThreeJobs, s.setUp));
-  std::optional<SetUpOutcome> serial;
+  std::vector<std::future<ThreeJobs>> runs;
+  for (const PrinterLine line : everyPrinterLine) runs.push_back(std::async(std::launch::async, runThreeJobs, line));
+  std::optional<ThreeJobs> serial;
   for (std::size_t i = 0; i < runs.size(); ++i) {
-    SCOPED_TRACE(setUps[i].name);
-    const SetUpOutcome o = runs[i].get();
+    SCOPED_TRACE(printerLineName(everyPrinterLine[i]));
+    const ThreeJobs o = runs[i].get();
     EXPECT_EQ(o.text.run.status, 0) << lastOf(o.text.run.transcript);
     EXPECT_EQ(o.text.received, presetOneTextJob(61));
     EXPECT_NE(o.text.run.transcript.find("line 61\n"), std::string::npos) << "no echo of the last line";
@@ -141,16 +94,34 @@ TEST(PrintingNetwork, ARefusedConnectionIsThePrinterNotThereYet) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "a refusal took the 5 s wait";
 }
 
+struct PeerRun {
+  ScriptedRun run;
+  std::string address;  // the peer's "127.0.0.1:PORT"
+};
+
+// A text job of a 3-line file over rfc2217:// to a loopback peer that
+// `serve` scripts for the one connection it accepts; "n" at the retry
+// question. Returns once the program and the peer are done.
+PeerRun printToScriptedRfc2217Peer(const std::function<void(LoopbackPeer&)>& serve) {
+  TempDir dir;
+  dir.write("job.txt", numberedFile(3));
+  LoopbackPeer peer;
+  std::thread server([&] {
+    if (peer.accept(10s)) serve(peer);
+  });
+  PeerRun outcome;
+  outcome.address = "127.0.0.1:" + std::to_string(peer.port());
+  outcome.run = runScripted(dir.path(), "2\rJOB.TXT\rn\r", "rfc2217://" + outcome.address);
+  server.join();
+  return outcome;
+}
+
 // A device server that takes the COM port option but runs its port at 300
 // baud says so in its answer to the speed: the dialogue shows it in one
 // line and treats the printer as not there, and no job goes out.
 TEST(PrintingNetwork, ADeviceServerAtAnotherSpeedIsSaidSoAndThePrinterIsNotThere) {
-  TempDir dir;
-  dir.write("job.txt", numberedFile(3));
-  LoopbackPeer peer;
   std::string afterSetUp;
-  std::thread server([&] {
-    if (!peer.accept(10s)) return;
+  const PeerRun outcome = printToScriptedRfc2217Peer([&](LoopbackPeer& peer) {
     peer.receive(15);  // the offers
     peer.send(bytes({255, 253, 0, 255, 251, 0, 255, 253, 3, 255, 251, 3, 255, 253, 44}));
     peer.receive(59);  // the settings
@@ -159,8 +130,7 @@ TEST(PrintingNetwork, ADeviceServerAtAnotherSpeedIsSaidSoAndThePrinterIsNotThere
                      44, 107, 0x30, 255, 240}));
     afterSetUp = peer.receiveUntilClosed();
   });
-  const ScriptedRun run = runScripted(dir.path(), "2\rJOB.TXT\rn\r", "rfc2217://127.0.0.1:" + std::to_string(peer.port()));
-  server.join();
+  const ScriptedRun& run = outcome.run;
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.transcript.find("The device server runs its port at 300 baud, not 9600.\nDevice Timeout\n"
                                 "Is the printer connected to the computer?\nShall we try again? (y/n)? n\n"),
@@ -173,19 +143,12 @@ TEST(PrintingNetwork, ADeviceServerAtAnotherSpeedIsSaidSoAndThePrinterIsNotThere
 // rfc2217:// pointed at a raw port: nothing there speaks Telnet, so the
 // dialogue says what the port is and the job's bytes never go.
 TEST(PrintingNetwork, ARawPortNamedAsRfc2217IsSaidSoAndGetsNoJob) {
-  TempDir dir;
-  dir.write("job.txt", numberedFile(3));
-  LoopbackPeer peer;
   std::string received;
-  std::thread server([&] {
-    if (!peer.accept(10s)) return;
-    received = peer.receiveUntilClosed(20s);
-  });
-  const std::string address = "127.0.0.1:" + std::to_string(peer.port());
-  const ScriptedRun run = runScripted(dir.path(), "2\rJOB.TXT\rn\r", "rfc2217://" + address);
-  server.join();
+  const PeerRun outcome =
+      printToScriptedRfc2217Peer([&](LoopbackPeer& peer) { received = peer.receiveUntilClosed(20s); });
+  const ScriptedRun& run = outcome.run;
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.transcript.find("no RFC 2217 answer from " + address + "; for a raw port use socket://\n"
+  EXPECT_NE(run.transcript.find("no RFC 2217 answer from " + outcome.address + "; for a raw port use socket://\n"
                                 "Device Timeout\n"),
             std::string::npos)
       << lastOf(run.transcript);
