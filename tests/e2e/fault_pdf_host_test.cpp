@@ -122,5 +122,34 @@ TEST(FaultPdfHost, TheConnectionDialogueAfterAConversionStartsOnARowOfItsOwn) {
       << lastOf(transcript);
 }
 
+// The same on a terminal, where the status row is rewritten in place: the
+// dialogue takes the rows below it, and the status keeps its last word.
+TEST(FaultPdfHost, TheConnectionDialogueAfterAConversionTakesTheRowsBelowTheStatusOnATerminal) {
+  TmuxScreen tmux;
+  const std::filesystem::path dir = tmux.scratch();
+  writeTwentyPages(dir / "big.pdf");
+  std::filesystem::create_directory(dir / "tmp");
+  const std::string nobody = "socket://127.0.0.1:" + std::to_string(refusingLoopbackPort());
+  tmux.start(shellQuoted(PAGEWERK_BINARY),
+             {{"LC_ALL", "C.UTF-8"}, {"PAGEWERK_COM1", nobody}, {"TMPDIR", (dir / "tmp").string()}}, dir);
+  ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
+  tmux.type("3");
+  tmux.press("Enter");
+  ASSERT_TRUE(tmux.waitFor("filename:")) << tmux.text();
+  tmux.type("BIG.PDF");
+  tmux.press("Enter");
+  ASSERT_TRUE(tmux.waitFor("Shall we try again? (y/n)?", 60s)) << tmux.text();
+  EXPECT_EQ(tmux.row(3), "Converting C:\\BIG.PDF to PostScript level 2: page 20 of 20") << tmux.text();
+  EXPECT_EQ(tmux.row(4), "Device Timeout") << tmux.text();
+  EXPECT_EQ(tmux.row(5), "Is the printer connected to the computer?") << tmux.text();
+  EXPECT_EQ(tmux.row(6), "Shall we try again? (y/n)?") << tmux.text();
+  tmux.type("N");
+  tmux.press("Enter");
+  ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
+  tmux.type("5");
+  tmux.press("Enter");
+  EXPECT_EQ(tmux.waitForExit(), 0);
+}
+
 }  // namespace
 }  // namespace pagewerk::testing

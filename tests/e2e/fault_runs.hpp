@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,6 +79,9 @@ class RunningProgram {
     keys_ = -1;
   }
   void signal(int number) const { ::kill(pid_, number); }
+  pid_t pid() const { return pid_; }
+  // Once it has ended: the largest resident size it had, in kilobytes.
+  long peakKilobytes() const { return peakKilobytes_; }
 
   // The exit status once it has ended, or nothing when it is still running
   // after timeout.
@@ -85,8 +89,10 @@ class RunningProgram {
     const auto giveUp = std::chrono::steady_clock::now() + timeout;
     while (!exited_) {
       int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      rusage usage{};
+      if (::wait4(pid_, &status, WNOHANG, &usage) == pid_) {
         exited_ = true;
+        peakKilobytes_ = usage.ru_maxrss;
         ended_ = std::chrono::steady_clock::now();
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         break;
@@ -124,6 +130,7 @@ class RunningProgram {
   int keys_ = -1;
   bool exited_ = false;
   int status_ = -1;
+  long peakKilobytes_ = -1;
   std::chrono::steady_clock::time_point started_;
   std::chrono::steady_clock::time_point ended_;
 };

@@ -80,18 +80,34 @@ TEST(PrintingNetwork, EverySetUpGivesThePrinterTheSerialLinesByteStreams) {
   }
 }
 
+// A printer not there yet, as the network shows it: nobody listens on the
+// port, or ser2net accepts and closes at once because its device cannot be
+// opened (it says so in a line first). Each kind of line gives the retry
+// dialogue, at once each time it is asked again.
 TEST(PrintingNetwork, ARefusedConnectionIsThePrinterNotThereYet) {
-  TempDir dir;
-  dir.write("job.txt", numberedFile(3));
-  const std::string com1 = "socket://127.0.0.1:" + std::to_string(refusingLoopbackPort());
-  const auto start = std::chrono::steady_clock::now();
-  const ScriptedRun run = runScripted(dir.path(), "2\rJOB.TXT\ry\rn\r", com1);
-  EXPECT_EQ(run.status, 0);
-  const std::string dialogue =
-      "Device Timeout\nIs the printer connected to the computer?\nShall we try again? (y/n)? ";
-  EXPECT_NE(run.transcript.find(dialogue + "y\n" + dialogue + "n\n"), std::string::npos) << lastOf(run.transcript);
-  EXPECT_EQ(run.transcript.find("STYLE OF PRINTING"), std::string::npos) << "a style was asked for";
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "a refusal took the 5 s wait";
+  const struct {
+    const char* name;
+    std::string (*com1)(const Ser2netProcess&);
+  } cases[] = {
+      {"socket:// to a port nobody listens on",
+       [](const Ser2netProcess&) { return "socket://127.0.0.1:" + std::to_string(refusingLoopbackPort()); }},
+      {"rfc2217:// to ser2net without its device", [](const Ser2netProcess& s) { return s.rfc2217Url(); }},
+      {"socket:// to ser2net without its device", [](const Ser2netProcess& s) { return s.rawUrl(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("job.txt", numberedFile(3));
+    const Ser2netProcess server(dir.path(), (dir.path() / "no-such-device").string());
+    const auto start = std::chrono::steady_clock::now();
+    const ScriptedRun run = runScripted(dir.path(), "2\rJOB.TXT\ry\rn\r", c.com1(server));
+    EXPECT_EQ(run.status, 0);
+    const std::string dialogue =
+        "Device Timeout\nIs the printer connected to the computer?\nShall we try again? (y/n)? ";
+    EXPECT_NE(run.transcript.find(dialogue + "y\n" + dialogue + "n\n"), std::string::npos) << lastOf(run.transcript);
+    EXPECT_EQ(run.transcript.find("STYLE OF PRINTING"), std::string::npos) << "a style was asked for";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "a refusal took the 5 s wait";
+  }
 }
 
 struct PeerRun {
@@ -141,20 +157,37 @@ TEST(PrintingNetwork, ADeviceServerAtAnotherSpeedIsSaidSoAndThePrinterIsNotThere
 }
 
 // rfc2217:// pointed at a raw port: nothing there speaks Telnet, so the
-// dialogue says what the port is and the job's bytes never go.
+// dialogue says what the port is and the job's bytes never go. The port is
+// a peer that reads what comes, or ser2net's raw accepter, which hands it to
+// the printer.
 TEST(PrintingNetwork, ARawPortNamedAsRfc2217IsSaidSoAndGetsNoJob) {
-  std::string received;
-  const PeerRun outcome =
-      printToScriptedRfc2217Peer([&](LoopbackPeer& peer) { received = peer.receiveUntilClosed(20s); });
-  const ScriptedRun& run = outcome.run;
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.transcript.find("no RFC 2217 answer from " + outcome.address + "; for a raw port use socket://\n"
-                                "Device Timeout\n"),
-            std::string::npos)
-      << lastOf(run.transcript);
-  EXPECT_EQ(run.transcript.find("STYLE OF PRINTING"), std::string::npos) << "a style was asked for";
-  EXPECT_EQ(received, bytes({255, 251, 0, 255, 251, 3, 255, 251, 44, 255, 253, 0, 255, 253, 3}))
-      << "more than the offers reached the raw port";
+  const std::string offers = bytes({255, 251, 0, 255, 251, 3, 255, 251, 44, 255, 253, 0, 255, 253, 3});
+  const auto expectRefusal = [&](const ScriptedRun& run, const std::string& address, const std::string& received) {
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.transcript.find("no RFC 2217 answer from " + address + "; for a raw port use socket://\n"
+                                  "Device Timeout\n"),
+              std::string::npos)
+        << lastOf(run.transcript);
+    EXPECT_EQ(run.transcript.find("STYLE OF PRINTING"), std::string::npos) << "a style was asked for";
+    EXPECT_EQ(received, offers) << "more than the offers reached the raw port";
+  };
+  {
+    SCOPED_TRACE("a peer that reads");
+    std::string received;
+    const PeerRun outcome =
+        printToScriptedRfc2217Peer([&](LoopbackPeer& peer) { received = peer.receiveUntilClosed(20s); });
+    expectRefusal(outcome.run, outcome.address, received);
+  }
+  {
+    SCOPED_TRACE("ser2net's raw accepter in front of the printer");
+    TempDir dir;
+    dir.write("job.txt", numberedFile(3));
+    PrinterOnLine printer(dir.path(), PrinterLine::rawViaSer2net);
+    const std::string address = printer.com1().substr(std::string("socket://").size());
+    const std::size_t before = printer.printer().settledCapture().size();
+    const ScriptedRun run = runScripted(dir.path(), "2\rJOB.TXT\rn\r", "rfc2217://" + address);
+    expectRefusal(run, address, printer.printer().settledCapture().substr(before));
+  }
 }
 
 TEST(PrintingNetwork, ANameThatDoesNotResolveIsADeviceThatIsNotThere) {
