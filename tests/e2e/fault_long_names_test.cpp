@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "e2e/fault_runs.hpp"
 
@@ -32,6 +34,18 @@ std::string loopingLink(const TempDir& dir) {
   return (dir.path() / "loop").string();
 }
 
+struct PlaceCase {
+  const char* name;
+  std::string (*value)(const TempDir&);
+};
+
+// Host paths that cannot even be looked up.
+const PlaceCase unreachablePlaces[] = {
+    {"5000 characters", [](const TempDir& d) { return tooLongPath(d.path()); }},
+    {"a component of 300 characters", [](const TempDir& d) { return tooLongComponent(d.path()); }},
+    {"links in a loop", loopingLink},
+};
+
 struct Outcome {
   int status = -1;
   std::string transcript;
@@ -49,16 +63,9 @@ Outcome runWith(const TempDir& dir, const std::string& com1, const std::string& 
 }
 
 TEST(FaultLongNames, ADriveSettingThatNamesNoDirectoryIsADriveNotReady) {
-  const struct {
-    const char* name;
-    std::string (*value)(const TempDir&);
-  } cases[] = {
-      {"5000 characters", [](const TempDir& d) { return tooLongPath(d.path()); }},
-      {"a component of 300 characters", [](const TempDir& d) { return tooLongComponent(d.path()); }},
-      {"links in a loop", loopingLink},
-      {"a directory that is not there", [](const TempDir& d) { return (d.path() / "gone").string(); }},
-      {"a file", [](const TempDir& d) { return d.write("plain", "x").string(); }},
-  };
+  std::vector<PlaceCase> cases(std::begin(unreachablePlaces), std::end(unreachablePlaces));
+  cases.push_back({"a directory that is not there", [](const TempDir& d) { return (d.path() / "gone").string(); }});
+  cases.push_back({"a file", [](const TempDir& d) { return d.write("plain", "x").string(); }});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -75,15 +82,7 @@ TEST(FaultLongNames, ADriveSettingThatNamesNoDirectoryIsADriveNotReady) {
 }
 
 TEST(FaultLongNames, ADevicePathTheHostCannotLookUpIsNoSerialPort) {
-  const struct {
-    const char* name;
-    std::string (*value)(const TempDir&);
-  } cases[] = {
-      {"5000 characters", [](const TempDir& d) { return tooLongPath(d.path()); }},
-      {"a component of 300 characters", [](const TempDir& d) { return tooLongComponent(d.path()); }},
-      {"links in a loop", loopingLink},
-  };
-  for (const auto& c : cases) {
+  for (const PlaceCase& c : unreachablePlaces) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const Outcome run = runWith(dir, c.value(dir), "", "", "4\r\r");

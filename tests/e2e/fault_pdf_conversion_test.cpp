@@ -98,12 +98,8 @@ TEST_F(PdfConversionBrokenOff, TheSendingScreenShowsTheConversionAndCtrlCBreaksI
   tmux.start(shellQuoted(PAGEWERK_BINARY),
              {{"LC_ALL", "C.UTF-8"}, {"PAGEWERK_COM1", printer.link().string()}, {"TMPDIR", (dir / "tmp").string()}},
              dir);
-  ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
-  tmux.type("3");
-  tmux.press("Enter");
-  ASSERT_TRUE(tmux.waitFor("filename:")) << tmux.text();
-  tmux.type("BIG.PDF");
-  tmux.press("Enter");
+  startSendingFile(tmux, "BIG.PDF");
+  if (::testing::Test::HasFatalFailure()) return;
   ASSERT_TRUE(tmux.waitFor(conversionUnderWay, 30s)) << tmux.text();
 
   EXPECT_EQ(tmux.row(1), doubleLine(20) + " BEING SENT TO PRINTER " + doubleLine(20)) << tmux.text();

@@ -132,12 +132,8 @@ TEST(FaultPdfHost, TheConnectionDialogueAfterAConversionTakesTheRowsBelowTheStat
   const std::string nobody = "socket://127.0.0.1:" + std::to_string(refusingLoopbackPort());
   tmux.start(shellQuoted(PAGEWERK_BINARY),
              {{"LC_ALL", "C.UTF-8"}, {"PAGEWERK_COM1", nobody}, {"TMPDIR", (dir / "tmp").string()}}, dir);
-  ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
-  tmux.type("3");
-  tmux.press("Enter");
-  ASSERT_TRUE(tmux.waitFor("filename:")) << tmux.text();
-  tmux.type("BIG.PDF");
-  tmux.press("Enter");
+  startSendingFile(tmux, "BIG.PDF");
+  if (::testing::Test::HasFatalFailure()) return;
   ASSERT_TRUE(tmux.waitFor("Shall we try again? (y/n)?", 60s)) << tmux.text();
   EXPECT_EQ(tmux.row(3), "Converting C:\\BIG.PDF to PostScript level 2: page 20 of 20") << tmux.text();
   EXPECT_EQ(tmux.row(4), "Device Timeout") << tmux.text();

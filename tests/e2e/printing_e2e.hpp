@@ -140,4 +140,15 @@ inline void startTextJob(TmuxScreen& tmux, const std::string& name) {
   tmux.press("Enter");
 }
 
+// From the main menu to choice 3 with the file of that name, in the program
+// running in tmux.
+inline void startSendingFile(TmuxScreen& tmux, const std::string& name) {
+  ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
+  tmux.type("3");
+  tmux.press("Enter");
+  ASSERT_TRUE(tmux.waitFor("filename:")) << tmux.text();
+  tmux.type(name);
+  tmux.press("Enter");
+}
+
 }  // namespace pagewerk::testing

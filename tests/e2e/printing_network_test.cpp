@@ -8,6 +8,8 @@
 // the open, and a setting that is no address.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <future>
 #include <optional>
@@ -77,6 +79,26 @@ TEST(PrintingNetwork, EverySetUpGivesThePrinterTheSerialLinesByteStreams) {
     EXPECT_EQ(o.text.received, serial->text.received);
     EXPECT_EQ(o.postScript.received, serial->postScript.received);
     EXPECT_EQ(o.reset.received, serial->reset.received);
+  }
+}
+
+// An address as a user may type it, the scheme in capitals and the port
+// with leading zeros, reaches the same printer on each network line.
+TEST(PrintingNetwork, AnAddressWithItsSchemeInCapitalsAndAPortWithLeadingZerosReachesThePrinter) {
+  for (const PrinterLine line : {PrinterLine::rfc2217ViaSer2net, PrinterLine::rawViaSer2net, PrinterLine::rawStraight}) {
+    SCOPED_TRACE(printerLineName(line));
+    TempDir dir;
+    PrinterOnLine printer(dir.path(), line);
+    std::string com1 = printer.com1();
+    const std::size_t scheme = com1.find("://");
+    std::transform(com1.begin(), com1.begin() + static_cast<std::ptrdiff_t>(scheme), com1.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    com1.insert(com1.rfind(':') + 1, "00");
+    const std::size_t before = printer.printer().settledCapture().size();
+    const ScriptedRun run = runScripted(dir.path(), "4\r\r", com1);
+    EXPECT_EQ(run.status, 0) << lastOf(run.transcript);
+    EXPECT_EQ(printer.printer().settledCapture().substr(before), "\x14\x04\x14") << com1;
+    EXPECT_NE(run.transcript.find("%%[ status: idle ]%%"), std::string::npos) << com1 << lastOf(run.transcript);
   }
 }
 
