@@ -126,29 +126,27 @@ inline std::string numberedPageText(int from, int to) {
   return text;
 }
 
-// From the main menu to a text job with printing option 1 for the file of
-// that name, in the program running in tmux.
-inline void startTextJob(TmuxScreen& tmux, const std::string& name) {
+// From the main menu to an operation that asks for a file (2 or 3) with the
+// file of that name, in the program running in tmux.
+inline void chooseWithFile(TmuxScreen& tmux, const std::string& choice, const std::string& name) {
   ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
-  tmux.type("2");
+  tmux.type(choice);
   tmux.press("Enter");
   ASSERT_TRUE(tmux.waitFor("filename:")) << tmux.text();
   tmux.type(name);
   tmux.press("Enter");
+}
+
+// A text job with printing option 1.
+inline void startTextJob(TmuxScreen& tmux, const std::string& name) {
+  chooseWithFile(tmux, "2", name);
+  if (::testing::Test::HasFatalFailure()) return;
   ASSERT_TRUE(tmux.waitFor("Select printing option")) << tmux.text();
   tmux.type("1");
   tmux.press("Enter");
 }
 
-// From the main menu to choice 3 with the file of that name, in the program
-// running in tmux.
-inline void startSendingFile(TmuxScreen& tmux, const std::string& name) {
-  ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
-  tmux.type("3");
-  tmux.press("Enter");
-  ASSERT_TRUE(tmux.waitFor("filename:")) << tmux.text();
-  tmux.type(name);
-  tmux.press("Enter");
-}
+// Choice 3: the file sent (a PDF converted first).
+inline void startSendingFile(TmuxScreen& tmux, const std::string& name) { chooseWithFile(tmux, "3", name); }
 
 }  // namespace pagewerk::testing
