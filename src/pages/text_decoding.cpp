@@ -1,6 +1,8 @@
 #include "pages/text_decoding.hpp"
 
+#include <bit>
 #include <cstddef>
+#include <cstring>
 
 #include "console/cp437.hpp"
 #include "pages/glyph_vector.hpp"
@@ -29,25 +31,49 @@ unsigned unplainMask(const char* bytes) {
 }
 #endif
 
-// Most lines of most files are plain ASCII, which every encoding here
-// decodes to itself: one look at each block tells, with no branch per byte.
-bool plainLine(std::string_view line) {
-  const char* from = line.data();
-  const char* const end = from + line.size();
+constexpr std::ptrdiff_t blockBytes = 16;
+
+// The first byte of [from, end) that is no plain byte, or end. Most lines
+// of most files are plain ASCII, which every encoding here decodes to
+// itself: one look at each block tells, with no branch per byte.
+const char* firstUnplain(const char* from, const char* end) {
 #if defined(__SSE2__)
-  constexpr std::ptrdiff_t blockBytes = 16;
   if (end - from >= blockBytes) {
-    unsigned unplain = 0;
-    for (; end - from >= blockBytes; from += blockBytes) unplain |= unplainMask(from);
-    // The rest through the last sixteen bytes of the line, some seen twice.
-    if (from != end) unplain |= unplainMask(end - blockBytes);
-    return unplain == 0;
+    for (; end - from >= blockBytes; from += blockBytes) {
+      const unsigned unplain = unplainMask(from);
+      if (unplain != 0) return from + std::countr_zero(unplain);
+    }
+    if (from == end) return end;
+    // The rest through the last sixteen bytes, with those already seen
+    // shifted out.
+    const char* const last = end - blockBytes;
+    const unsigned unplain = unplainMask(last) >> (from - last);
+    return unplain != 0 ? from + std::countr_zero(unplain) : end;
   }
+  if (from == end) return end;
+  // A piece shorter than a block, in a block of blanks (plain bytes) without
+  // reading past its end: two moves that may overlap (or three bytes) put
+  // all of its bytes at the block's start.
+  alignas(16) char local[blockBytes];
+  std::memset(local, ' ', sizeof local);
+  const auto size = static_cast<std::size_t>(end - from);
+  if (size >= 8) {
+    std::memcpy(local, from, 8);
+    std::memcpy(local + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(local, from, 4);
+    std::memcpy(local + size - 4, from + size - 4, 4);
+  } else {
+    local[0] = from[0];
+    local[size / 2] = from[size / 2];
+    local[size - 1] = from[size - 1];
+  }
+  const unsigned unplain = unplainMask(local);
+  return unplain != 0 ? from + std::countr_zero(unplain) : end;
+#else
+  while (from < end && plainByte(static_cast<unsigned char>(*from))) ++from;
+  return from;
 #endif
-  for (; from < end; ++from) {
-    if (!plainByte(static_cast<unsigned char>(*from))) return false;
-  }
-  return true;
 }
 
 // The length of the well-formed UTF-8 sequence that starts at `at`, with its
@@ -119,23 +145,39 @@ std::string_view TextDecoder::decode(std::string_view line, std::string& room) c
 }
 
 std::string_view TextDecoder::decode(std::string_view line, char* first) const {
-  if (encoding_ == TextEncoding::bytes || plainLine(line)) return line;
-  const auto* from = reinterpret_cast<const unsigned char*>(line.data());
-  const auto* const end = from + line.size();
+  if (encoding_ == TextEncoding::bytes) return line;
+  const char* from = line.data();
+  const char* const end = from + line.size();
+  const char* unplain = firstUnplain(from, end);
+  if (unplain == end) return line;
   char* to = first;
-  if (encoding_ != TextEncoding::utf8) {
-    for (; from < end; ++from) *to++ = static_cast<char>(byteCodes_[*from]);
-  } else {
-    while (from < end) {
-      if (*from < 0x80) {
-        *to++ = static_cast<char>(byteCodes_[*from++]);
-        continue;
-      }
+  for (;;) {
+    // The plain run before the next byte to decode is its own decoding: it
+    // is moved as it is. The codes never outrun the bytes, so to is never
+    // past the place of from in the room, which is not the line's.
+    const auto run = static_cast<std::size_t>(unplain - from);
+    if (run <= blockBytes && end - from >= blockBytes) {
+      // A short run in one move of a block, whose bytes past the run are
+      // overwritten next; the room holds them, as the line does.
+      std::memcpy(to, from, blockBytes);
+    } else {
+      std::memcpy(to, from, run);
+    }
+    to += run;
+    from = unplain;
+    if (from == end) break;
+    const auto byte = static_cast<unsigned char>(*from);
+    if (encoding_ != TextEncoding::utf8 || byte < 0x80) {
+      *to++ = static_cast<char>(byteCodes_[byte]);
+      ++from;
+    } else {
       char32_t character = 0;
-      const std::size_t length = utf8Sequence(from, end, character);
+      const std::size_t length =
+          utf8Sequence(reinterpret_cast<const unsigned char*>(from), reinterpret_cast<const unsigned char*>(end), character);
       *to++ = static_cast<char>(length == 0 ? '?' : glyphCodeFor(character));
       from += length == 0 ? 1 : length;
     }
+    unplain = firstUnplain(from, end);
   }
   return std::string_view(first, static_cast<std::size_t>(to - first));
 }

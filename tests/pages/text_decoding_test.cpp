@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,44 @@ TEST(TextDecoding, ABytePastEveryBlockBoundaryIsDecoded) {
       std::string expected(size, 'x');
       expected[at] = '?';
       ASSERT_EQ(decoder.decode(line, room), expected) << size << " " << at;
+    }
+  }
+}
+
+// Lines of plain runs of every length between characters to decode (whole
+// sequences, bad bytes, control bytes), in every encoding: each piece decodes
+// as it does alone, and a line is the pieces' codes in order, whatever the
+// runs' lengths around the blocks the decoder moves at once; the room holds
+// only the line's own size.
+TEST(TextDecoding, PlainRunsBetweenCodedCharactersKeepTheirPlaces) {
+  const std::vector<std::string> coded = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xFF", "\x80", "\x01", "\x7F", "\xE9"};
+  const std::string plain = "the quick\tbrown fox\fjumps over (a) lazy \\dog ";
+  std::mt19937 random(11);
+  for (TextEncoding encoding : {TextEncoding::utf8, TextEncoding::cp437, TextEncoding::latin1, TextEncoding::cp1252}) {
+    const TextDecoder decoder(encoding);
+    for (int round = 0; round < 300; ++round) {
+      std::string line;
+      std::string expected;
+      const std::size_t pieces = random() % 8;
+      for (std::size_t i = 0; i < pieces; ++i) {
+        const std::size_t run = random() % 3 == 0 ? random() % 40 : random() % 18;
+        std::string bytes;
+        while (bytes.size() < run) bytes += plain[(bytes.size() + i) % plain.size()];
+        line += bytes;
+        expected += bytes;
+        const std::string& character = coded[random() % coded.size()];
+        line += character;
+        expected += decoded(encoding, character);
+      }
+      const std::size_t tail = random() % 20;
+      for (std::size_t i = 0; i < tail; ++i) line += plain[i], expected += plain[i];
+      std::string room;
+      EXPECT_EQ(decoder.decode(line, room), expected) << ::testing::PrintToString(line);
+      // Decoded at the end of a room of exactly the line's size.
+      std::vector<char> exact(line.size() + 1, '#');
+      const std::string_view codes = decoder.decode(line, exact.data());
+      EXPECT_EQ(codes, expected);
+      EXPECT_EQ(exact.back(), '#');
     }
   }
 }
