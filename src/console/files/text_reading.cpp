@@ -7,6 +7,13 @@
 #include "console/byte_search.hpp"
 #include "console/failure.hpp"
 
+// x86-64 processors with AVX2 look at 32 bytes in one comparison; the
+// program is built for any x86-64, so that look is chosen as it runs.
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define PAGEWERK_WIDE_LOOKS 1
+#include <immintrin.h>
+#endif
+
 namespace pagewerk {
 
 namespace {
@@ -59,7 +66,121 @@ ScanMask ruleBytesAt(const char* block, const char* end) {
   return mask;
 }
 
+// The looks of 64 bytes that the line search is made with: sixteen bytes a
+// comparison, or, where the processor has them, 32. The wider one is built
+// for that processor alone and chosen when the reader is made, so that the
+// program still runs on any x86-64.
+struct NarrowLook {
+  static ScanMask at(const char* block, const char* end) { return ruleBytesAt(block, end); }
+};
+
+#if defined(PAGEWERK_WIDE_LOOKS)
+struct WideLook {
+  [[gnu::target("avx2")]] static ScanMask at(const char* block, const char* end) {
+    if (end - block < scanStep) return ruleBytesAt(block, end);
+    // Written out twice: a lambda here would not be built for the processor.
+    const __m256i outside = _mm256_set1_epi8(static_cast<char>(outsideLookAlikes));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i returns = _mm256_set1_epi8(carriageReturn);
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
+    const __m256i lowHits =
+        _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_and_si256(low, outside), zero), _mm256_cmpeq_epi8(low, returns));
+    const __m256i highHits =
+        _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_and_si256(high, outside), zero), _mm256_cmpeq_epi8(high, returns));
+    return static_cast<ScanMask>(static_cast<unsigned>(_mm256_movemask_epi8(lowHits))) |
+           static_cast<ScanMask>(static_cast<unsigned>(_mm256_movemask_epi8(highHits))) << 32;
+  }
+};
+#endif
+
+// Where a search for whole lines stands: the next line's start, the views
+// still to fill, and whether the last byte looked at was a carriage return
+// whose line feed may start the next fill.
+struct LineSearch {
+  const char* at;
+  std::string_view* line;
+  std::string_view* lastLine;
+  bool lineFeedOwed;
+};
+
+// The line search of viewBufferedLines, made with the looks of Look.
+//
+// Each look at 64 bytes finds every rule byte in them at once (with the few
+// look-alikes above), and the line ends are taken from its mask, lowest bit
+// first, before the next look: short lines share a look, and a line costs
+// its bits, not a new search. What it works on is held in locals: the views
+// it stores could otherwise be taken for the reader's own counts, and those
+// read again after every line.
+template <class Look>
+void findLines(LineSearch& search, const char* const end) {
+  const char* at = search.at;
+  std::string_view* line = search.line;
+  std::string_view* const lastLine = search.lastLine;
+  bool lineFeedOwed = false;
+  bool stopped = line == lastLine;
+  for (const char* block = at; !stopped && block < end; block += scanStep) {
+    ScanMask mask = Look::at(block, end);
+    // A line feed taken with the carriage return that ended the last look
+    // may be this one's first byte, the only one the next line passed.
+    if (at > block) mask &= ~ScanMask{1};
+    while (mask != 0) {
+      const char* const rule = block + std::countr_zero(mask);
+      // The lowest bit is this byte's; a line feed right after a carriage
+      // return is the next one, in this look or (at its last byte) the next.
+      mask &= mask - 1;
+      const char byte = *rule;
+      if (byte == lineFeed) {
+        *line++ = {at, static_cast<std::size_t>(rule - at)};
+        at = rule + 1;
+      } else if (byte == carriageReturn) {
+        *line++ = {at, static_cast<std::size_t>(rule - at)};
+        at = rule + 1;
+        if (at == end) {
+          // Refilling now would overwrite the lines; the next fill settles it.
+          lineFeedOwed = true;
+          stopped = true;
+          break;
+        }
+        if (*at == lineFeed) {
+          ++at;
+          mask &= mask - 1;
+        }
+      } else if (byte == 0 || byte == endOfFileMark) {
+        // The rules gather this line.
+        stopped = true;
+        break;
+      } else {
+        continue;  // a control byte that only looked like a rule byte
+      }
+      if (line == lastLine) {
+        stopped = true;
+        break;
+      }
+    }
+  }
+  search = {at, line, lastLine, lineFeedOwed};
+}
+
+#if defined(PAGEWERK_WIDE_LOOKS)
+// The whole search built for the wide looks, with the bit instructions of
+// the same processors, all in one piece.
+[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] void findLinesWide(LineSearch& search, const char* const end) {
+  findLines<WideLook>(search, end);
+}
+#endif
+
 }  // namespace
+
+TextReader::TextReader(ByteSource& source, ReaderLooks looks)
+    : source_(source), buffer_(std::make_unique_for_overwrite<char[]>(bufferSize)) {
+#if defined(PAGEWERK_WIDE_LOOKS)
+  wideLooks_ = looks == ReaderLooks::widest && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+               __builtin_cpu_supports("bmi2");
+#else
+  (void)looks;
+#endif
+}
 
 bool TextReader::refill() {
   while (!ended_) {
@@ -101,64 +222,22 @@ int TextReader::peek() {
 // alone), as many as lines holds; the run stops before a line that the
 // rules must gather instead: one that runs past the buffer, or meets a byte
 // 0 or 26 on the way. Never refills, so all the views hold.
-//
-// Each look at 64 bytes finds every rule byte in them at once (with the few
-// look-alikes above), and the line ends are taken from its mask, lowest bit
-// first, before the next look:
-// short lines share a look, and a line costs its bits, not a new search.
-// What it works on is held in locals: the views it stores could otherwise be
-// taken for the reader's own counts, and those read again after every line.
 std::size_t TextReader::viewBufferedLines(std::span<std::string_view> lines) {
   const char* const begin = buffer_.get();
   const char* const end = begin + filled_;
-  const char* at = begin + position_;  // where the next line starts
-  std::string_view* line = lines.data();
-  std::string_view* const lastLine = line + lines.size();
-  bool lineFeedOwed = false;
-  bool stopped = line == lastLine;
-  for (const char* block = at; !stopped && block < end; block += scanStep) {
-    ScanMask mask = ruleBytesAt(block, end);
-    // A line feed taken with the carriage return that ended the last look
-    // may be this one's first byte, the only one the next line passed.
-    if (at > block) mask &= ~ScanMask{1};
-    while (mask != 0) {
-      const char* const rule = block + std::countr_zero(mask);
-      // The lowest bit is this byte's; a line feed right after a carriage
-      // return is the next one, in this look or (at its last byte) the next.
-      mask &= mask - 1;
-      const char byte = *rule;
-      if (byte == lineFeed) {
-        *line++ = {at, static_cast<std::size_t>(rule - at)};
-        at = rule + 1;
-      } else if (byte == carriageReturn) {
-        *line++ = {at, static_cast<std::size_t>(rule - at)};
-        at = rule + 1;
-        if (at == end) {
-          // Refilling now would overwrite the lines; the next fill settles it.
-          lineFeedOwed = true;
-          stopped = true;
-          break;
-        }
-        if (*at == lineFeed) {
-          ++at;
-          mask &= mask - 1;
-        }
-      } else if (byte == 0 || byte == endOfFileMark) {
-        // The rules gather this line.
-        stopped = true;
-        break;
-      } else {
-        continue;  // a control byte that only looked like a rule byte
-      }
-      if (line == lastLine) {
-        stopped = true;
-        break;
-      }
-    }
+  LineSearch search{begin + position_, lines.data(), lines.data() + lines.size(), false};
+#if defined(PAGEWERK_WIDE_LOOKS)
+  if (wideLooks_) {
+    findLinesWide(search, end);
+  } else {
+    findLines<NarrowLook>(search, end);
   }
-  if (lineFeedOwed) lineFeedOwed_ = true;
-  position_ = static_cast<std::size_t>(at - begin);
-  return static_cast<std::size_t>(line - lines.data());
+#else
+  findLines<NarrowLook>(search, end);
+#endif
+  if (search.lineFeedOwed) lineFeedOwed_ = true;
+  position_ = static_cast<std::size_t>(search.at - begin);
+  return static_cast<std::size_t>(search.line - lines.data());
 }
 
 std::string_view TextReader::viewLine(std::string& room) {

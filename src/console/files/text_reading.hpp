@@ -23,15 +23,18 @@ class ByteSource {
   virtual std::size_t readSome(char* into, std::size_t capacity) = 0;
 };
 
+enum class ReaderLooks { widest, narrow };
+
 class TextReader {
  public:
   static constexpr std::size_t bufferSize = 256 * 1024;
   // The byte that ends the readable contents of a text file.
   static constexpr char endOfFileMark = 26;
 
-  // The buffer is not cleared first: every byte looked at is one that was read.
-  explicit TextReader(ByteSource& source)
-      : source_(source), buffer_(std::make_unique_for_overwrite<char[]>(bufferSize)) {}
+  // The buffer is not cleared first: every byte looked at is one that was
+  // read. The line search looks at the text as wide as the processor allows,
+  // or (for the tests of the narrower way) sixteen bytes a comparison.
+  explicit TextReader(ByteSource& source, ReaderLooks looks = ReaderLooks::widest);
 
   // No further byte can be delivered: the file is exhausted or the next byte is 26.
   // Asked before every run of lines a reader takes, so the common answer
@@ -80,6 +83,7 @@ class TextReader {
   bool lineFeedOwed_ = false;
   // The last run of viewLines ended with the first part of a line.
   bool lineGoesOn_ = false;
+  bool wideLooks_ = false;
 };
 
 }  // namespace pagewerk

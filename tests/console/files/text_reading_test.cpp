@@ -57,9 +57,9 @@ std::vector<std::string> linesByTheRules(const std::string& bytes) {
 // Everything the reader gives, in runs of up to runSize lines, the parts of
 // a long line joined; the largest room the reader used goes in largestRoom.
 std::vector<std::string> linesRead(const std::string& bytes, std::size_t piece, std::size_t runSize,
-                                   std::size_t* largestRoom = nullptr) {
+                                   std::size_t* largestRoom = nullptr, ReaderLooks looks = ReaderLooks::widest) {
   PieceSource source(bytes, piece);
-  TextReader reader(source);
+  TextReader reader(source, looks);
   std::vector<std::string_view> run(runSize);
   std::string room;
   std::vector<std::string> lines;
@@ -92,7 +92,8 @@ std::vector<std::string> linesRead(const std::string& bytes, std::size_t piece, 
 // quick look takes for them at first (2, 8, 16, 18, 24) and those near them,
 // with lines of every length around the blocks the reader looks at at once,
 // read in pieces of every size from one byte up and in runs of one line up
-// to many: the reader gives what the plain rules give.
+// to many: the reader gives what the plain rules give, with the widest
+// looks the processor has and with the narrow ones.
 TEST(TextReading, AgreesWithTheRulesInAnyPiecesAndRuns) {
   std::mt19937 random(7);
   const std::array<char, 16> alphabet = {'a',  'b',  '\r', '\n', '\0', '(',    'x',    ' ',
@@ -115,7 +116,10 @@ TEST(TextReading, AgreesWithTheRulesInAnyPiecesAndRuns) {
     for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{15}, std::size_t{16},
                                     std::size_t{17}, std::size_t{33}, std::size_t{1} + random() % 100, bytes.size() + 1}) {
       for (const std::size_t run : {std::size_t{1}, std::size_t{3}, std::size_t{1024}}) {
-        EXPECT_EQ(linesRead(bytes, piece, run), expected) << "pieces of " << piece << ", runs of " << run;
+        for (const ReaderLooks looks : {ReaderLooks::widest, ReaderLooks::narrow}) {
+          EXPECT_EQ(linesRead(bytes, piece, run, nullptr, looks), expected)
+              << "pieces of " << piece << ", runs of " << run << (looks == ReaderLooks::narrow ? ", narrow" : "");
+        }
       }
     }
   }
@@ -146,9 +150,11 @@ TEST(TextReading, LongLinesComeInPartsInBoundedRoom) {
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.size());
     for (const std::size_t piece : {TextReader::bufferSize, part - 1, std::size_t{4096}}) {
-      std::size_t largestRoom = 0;
-      EXPECT_EQ(linesRead(text, piece, 1024, &largestRoom), linesByTheRules(text)) << "pieces of " << piece;
-      EXPECT_LE(largestRoom, 2 * part);
+      for (const ReaderLooks looks : {ReaderLooks::widest, ReaderLooks::narrow}) {
+        std::size_t largestRoom = 0;
+        EXPECT_EQ(linesRead(text, piece, 1024, &largestRoom, looks), linesByTheRules(text)) << "pieces of " << piece;
+        EXPECT_LE(largestRoom, 2 * part);
+      }
     }
   }
 }
