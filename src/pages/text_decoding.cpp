@@ -18,7 +18,9 @@ namespace {
 constexpr char tab = '\t';
 constexpr char formFeed = '\f';
 
+#if !defined(__SSE2__)
 constexpr bool plainByte(unsigned char byte) { return (byte >= 32 && byte < 127) || byte == tab || byte == formFeed; }
+#endif
 
 #if defined(__SSE2__)
 // Bit i is set when byte i of the sixteen at bytes is no plain byte. Taken as

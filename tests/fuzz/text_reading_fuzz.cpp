@@ -2,7 +2,8 @@
 // comes from the bytes before the first 26, holds no byte 0, no byte 26 and
 // no carriage return or line feed, the lines together are never longer than
 // those bytes, and once at the end the reader stays there. The same bytes in
-// other pieces give the same lines, and so do runs of lines read at a time.
+// other pieces give the same lines, with the narrow looks as with the widest,
+// and so do runs of lines read at a time.
 
 #include <algorithm>
 #include <array>
@@ -50,10 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PieceSource source(bytes, piece);
   TextReader reader(source);
   std::string readRoom;
-  // The same bytes in other pieces: a line that one reader sees whole in its
-  // buffer, the other may gather across fills.
-  PieceSource viewedSource(bytes, 1 + data[0] / 16 % 16);
-  TextReader viewed(viewedSource);
+  // The same bytes in other pieces, some long enough for the looks at many
+  // bytes at once, and looked at sixteen bytes a comparison: a line that one
+  // reader sees whole in its buffer, the other may gather across fills.
+  PieceSource viewedSource(bytes, 1 + data[0] / 16 * 37);
+  TextReader viewed(viewedSource, ReaderLooks::narrow);
   std::string room;
   std::size_t delivered = 0;
   std::vector<std::string> lines;
@@ -79,9 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check(refused);
 
-  // The same bytes read runs of lines at a time, runs of changing length:
-  // every view of a run holds until the next call.
-  PieceSource runSource(bytes, piece);
+  // The same bytes read runs of lines at a time, runs of changing length,
+  // from fills as large as the buffer: every view of a run holds until the
+  // next call.
+  PieceSource runSource(bytes, data[0] % 2 == 0 ? piece : bytes.size() + 1);
   TextReader runReader(runSource);
   std::string runRoom;
   std::array<std::string_view, 7> run;
