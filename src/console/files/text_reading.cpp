@@ -344,12 +344,13 @@ std::string_view TextReader::viewLine(std::string& room) {
 std::size_t TextReader::viewLines(std::span<std::string_view> lines, std::string& room) {
   if (atEnd()) raiseFailure(failure::inputPastEnd);
   lineGoesOn_ = false;
-  // Text where few lines are clean (source code, text of escapes or tabs)
-  // would pay for the clean bits and gain nothing from them: after a run of
-  // such lines the bits are not looked for in the next runs, and then tried
-  // again.
-  markClean_ = runsUnmarked_ == 0;
-  if (!markClean_) --runsUnmarked_;
+  // The clean bits are looked for only for a caller that asked for the last
+  // run's. Text where few lines are clean (source code, text of escapes or
+  // tabs) would pay for them and gain nothing: after a run of such lines
+  // they are not looked for in the next runs, and then tried again.
+  markClean_ = cleanAsked_ && runsUnmarked_ == 0;
+  if (runsUnmarked_ != 0) --runsUnmarked_;
+  cleanAsked_ = false;
   const std::size_t words = markClean_ ? (lines.size() + 63) / 64 : 0;
   if (clean_.size() < words) clean_.resize(words);
   std::fill_n(clean_.begin(), words, 0);

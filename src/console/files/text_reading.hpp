@@ -67,9 +67,13 @@ class TextReader {
   // changes or acts on (none up to 12, no backslash, no parenthesis): bit i
   // of word i / 64 for line i. A line whose bit is clear may hold none too
   // (a gathered line or part never has its bit); empty for a run that was
-  // not looked at for them, since the text before had few clean lines.
-  // Lasts until the next call.
-  std::span<const std::uint64_t> cleanLines() const { return {clean_.data(), cleanWords_}; }
+  // not looked at for them: the first, one after a run whose bits were not
+  // asked for, and those after text with few clean lines. Lasts until the
+  // next call.
+  std::span<const std::uint64_t> cleanLines() {
+    cleanAsked_ = true;
+    return {clean_.data(), cleanWords_};
+  }
   static constexpr std::size_t linePartSize = 64 * 1024;
   // count bytes unchanged (0 and 13 too); failure 62 when the end comes first.
   std::string readBytes(std::size_t count);
@@ -99,6 +103,7 @@ class TextReader {
   // not: a run of at least minimumCountedRun lines with fewer than one in
   // fewestCleanShare clean leaves runsLeftUnmarked runs after it unmarked.
   bool markClean_ = false;
+  bool cleanAsked_ = false;
   std::size_t runsUnmarked_ = 0;
   static constexpr std::size_t minimumCountedRun = 64;
   static constexpr std::size_t fewestCleanShare = 2;

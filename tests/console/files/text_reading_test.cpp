@@ -66,11 +66,12 @@ bool holdsChangingByte(std::string_view line) {
 
 // Everything the reader gives, in runs of up to runSize lines, the parts of
 // a long line joined; the largest room the reader used goes in largestRoom,
-// and whether each line was said to be clean in clean. A line said to be
+// and in clean, for each line, 1 when it was said to be clean, 0 when its
+// run had bits but not its own, -1 when its run had none. A line said to be
 // clean must be.
 std::vector<std::string> linesRead(const std::string& bytes, std::size_t piece, std::size_t runSize,
                                    std::size_t* largestRoom = nullptr, ReaderLooks looks = ReaderLooks::widest,
-                                   std::vector<bool>* clean = nullptr) {
+                                   std::vector<int>* clean = nullptr) {
   PieceSource source(bytes, piece);
   TextReader reader(source, looks);
   std::vector<std::string_view> run(runSize);
@@ -93,10 +94,10 @@ std::vector<std::string> linesRead(const std::string& bytes, std::size_t piece, 
       }
       if (i == 0 && goesOn) {
         lines.back().append(run[0]);
-        if (clean != nullptr) clean->back() = false;
+        if (clean != nullptr) clean->back() = 0;
       } else {
         lines.emplace_back(run[i]);
-        if (clean != nullptr) clean->push_back(saidClean && !reader.lineGoesOn());
+        if (clean != nullptr) clean->push_back(cleanBits.empty() ? -1 : saidClean && !reader.lineGoesOn() ? 1 : 0);
       }
     }
     goesOn = reader.lineGoesOn();
@@ -141,15 +142,19 @@ TEST(TextReading, AgreesWithTheRulesInAnyPiecesAndRuns) {
                                     std::size_t{17}, std::size_t{33}, std::size_t{1} + random() % 100, bytes.size() + 1}) {
       for (const std::size_t run : {std::size_t{1}, std::size_t{3}, std::size_t{1024}}) {
         for (const ReaderLooks looks : {ReaderLooks::widest, ReaderLooks::narrow}) {
-          std::vector<bool> clean;
+          std::vector<int> clean;
           EXPECT_EQ(linesRead(bytes, piece, run, nullptr, looks, &clean), expected)
               << "pieces of " << piece << ", runs of " << run << (looks == ReaderLooks::narrow ? ", narrow" : "");
-          // Read whole, every line that lies in the buffer (all but one
-          // after a byte 0 and the last, which no line end closes) is said
-          // to be clean exactly when it is.
+          // Read whole, every line of a run with bits that lies in the
+          // buffer (all but one after a byte 0 and the last, which no line
+          // end closes) is said to be clean exactly when it is.
           if (piece > bytes.size() && bytes.find('\0') == std::string::npos && clean.size() == expected.size()) {
             for (std::size_t i = 0; i + 1 < expected.size(); ++i) {
-              EXPECT_EQ(clean[i], !holdsChangingByte(expected[i])) << "line " << i << ", runs of " << run;
+              if (clean[i] < 0) continue;
+              EXPECT_EQ(clean[i] == 1, !holdsChangingByte(expected[i])) << "line " << i << ", runs of " << run;
+            }
+            if (run == 1 && expected.size() > 3) {
+              EXPECT_GE(clean[2], 0) << "the bits are given from the second run on";
             }
           }
         }
@@ -166,11 +171,11 @@ TEST(TextReading, CleanLinesAreFoundAgainAfterTextWithFew) {
   for (int i = 0; i < 6000; ++i) bytes += "x = f(y);\r\n";
   for (int i = 0; i < 20000; ++i) bytes += "plain words\r\n";
   for (const ReaderLooks looks : {ReaderLooks::widest, ReaderLooks::narrow}) {
-    std::vector<bool> clean;
+    std::vector<int> clean;
     const std::vector<std::string> lines = linesRead(bytes, bytes.size() + 1, 100, nullptr, looks, &clean);
     ASSERT_EQ(lines.size(), 26000u);
-    EXPECT_EQ(std::count(clean.begin(), clean.begin() + 6000, true), 0);
-    EXPECT_GT(std::count(clean.begin() + 6000, clean.end(), true), 15000);
+    EXPECT_EQ(std::count(clean.begin(), clean.begin() + 6000, 1), 0);
+    EXPECT_GT(std::count(clean.begin() + 6000, clean.end(), 1), 15000);
   }
 }
 
