@@ -20,7 +20,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 c++ -O2 -std=c++20 -I "$root/src" -o "$work/line-bytes" "$root/bench/line_bytes.cpp" \
-  "$root"/src/printer/compression/*.cpp -lz
+  "$root"/src/printer/compression/*.cpp -lz -lzopfli
 
 cat >"$work/text.ps" <<PS
 %!PS

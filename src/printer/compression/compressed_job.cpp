@@ -4,9 +4,12 @@ namespace pagewerk {
 
 namespace {
 // The source bytes after which an open block hands on everything it holds,
-// so that the printer gets a page of text soon after it went in, not when
-// the compressor's own buffers are full. For Flate each costs a few bytes.
-constexpr std::uint64_t flushEvery = 8 * 1024;
+// so that the printer gets work while a slow source (a converter) is still
+// writing, not only when the compressor's own buffers are full (zlib's hold
+// about 100 KB of text). For Flate each flush starts a new block with its
+// own code tables: on the README's page stream, flushing every 8 KB cost
+// 0.8 % more bytes than once at the end, every 32 KB 0.1 %.
+constexpr std::uint64_t flushEvery = 32 * 1024;
 
 bool isBlank(char byte) { return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n' || byte == '\f'; }
 }  // namespace

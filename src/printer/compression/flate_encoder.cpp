@@ -1,84 +1,136 @@
 #include "printer/compression/flate_encoder.hpp"
 
+#include <zlib.h>
+#include <zopfli/deflate.h>
+#include <zopfli/zopfli.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <new>
 
 namespace pagewerk {
 
 namespace {
-constexpr int windowBits = 15;  // with the zlib header and check
-constexpr int memoryLevel = 9;
-constexpr std::size_t outputStep = 16 * 1024;
-
-// A copy of the stream finished aside, to learn the length the end brings.
-std::string finishedCopy(z_stream& stream) {
-  z_stream copy{};
-  if (deflateCopy(&copy, &stream) != Z_OK) throw std::bad_alloc();
-  std::string tail;
-  int result = Z_OK;
-  while (result != Z_STREAM_END) {
-    char buffer[64];
-    copy.next_out = reinterpret_cast<Bytef*>(buffer);
-    copy.avail_out = sizeof buffer;
-    result = deflate(&copy, Z_FINISH);
-    tail.append(buffer, sizeof buffer - copy.avail_out);
-    if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) break;
-  }
-  deflateEnd(&copy);
-  return tail;
-}
+constexpr std::size_t window = 32 * 1024;  // deflate's reach back
+constexpr std::size_t piece = 32 * 1024;
+// Deflate, a 32 KB window; the best level; a check that makes the two bytes
+// a multiple of 31 (RFC 1950).
+constexpr unsigned char zlibHeader[] = {0x78, 0xDA};
+constexpr int dynamicBlock = 2;
+// Zopfli's rounds of search over a piece; each also goes over the window
+// again, so a short piece (a flush soon after the last) gets one round and
+// a window of eight times its length: it has little to gain, and would
+// otherwise cost as much as a whole piece.
+constexpr int wholePieceRounds = 15;
+constexpr std::size_t shortPiece = 4 * 1024;
+constexpr std::size_t shortPieceReach = 8;
 }  // namespace
 
-FlateEncoder::FlateEncoder() {
-  // The best compression zlib has: the line costs far more than the time.
-  if (deflateInit2(&stream_, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, memoryLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
-    throw std::bad_alloc();
-  }
-}
+FlateEncoder::FlateEncoder() = default;
 
-FlateEncoder::~FlateEncoder() { deflateEnd(&stream_); }
-
-void FlateEncoder::run(z_stream& stream, std::string_view bytes, int flush, std::string& out) {
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  stream.avail_in = static_cast<uInt>(bytes.size());
-  for (;;) {
-    const std::size_t before = out.size();
-    out.resize(before + outputStep);
-    stream.next_out = reinterpret_cast<Bytef*>(out.data() + before);
-    stream.avail_out = static_cast<uInt>(outputStep);
-    const int result = deflate(&stream, flush);
-    const std::size_t produced = outputStep - stream.avail_out;
-    out.resize(before + produced);
-    written_ += produced;
-    if (result == Z_STREAM_ERROR) throw std::bad_alloc();
-    // All taken and nothing more to give: deflate left room over.
-    if (stream.avail_in == 0 && stream.avail_out != 0) break;
-    if (result == Z_STREAM_END || result == Z_BUF_ERROR) break;
-  }
-}
+FlateEncoder::~FlateEncoder() { std::free(made_); }
 
 void FlateEncoder::write(std::string_view bytes, std::string& out) {
-  if (bytes.empty()) return;
-  run(stream_, bytes, Z_NO_FLUSH, out);
-  lastFlush_ = Z_NO_FLUSH;
+  if (written_ == 0 && madeSize_ == 0) {
+    out.append(reinterpret_cast<const char*>(zlibHeader), sizeof zlibHeader);
+    written_ += sizeof zlibHeader;
+  }
+  // (adler32 of no buffer is its starting value, not the sum so far.)
+  if (!bytes.empty()) {
+    adler_ = static_cast<std::uint32_t>(
+        adler32(adler_, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+  }
+  while (!bytes.empty()) {
+    const std::size_t room = windowSize_ + piece - held_.size();
+    const std::size_t taken = std::min(room, bytes.size());
+    held_.append(bytes.substr(0, taken));
+    bytes.remove_prefix(taken);
+    if (held_.size() == windowSize_ + piece) codeHeld(out);
+  }
+}
+
+void FlateEncoder::codeHeld(std::string& out) {
+  if (held_.size() == windowSize_) return;
+  ZopfliOptions options;
+  ZopfliInitOptions(&options);
+  const std::size_t length = held_.size() - windowSize_;
+  options.numiterations = length < shortPiece ? 1 : wholePieceRounds;
+  const std::size_t reach = length < shortPiece ? std::min(windowSize_, length * shortPieceReach) : windowSize_;
+  ZopfliDeflatePart(&options, dynamicBlock, 0, reinterpret_cast<const unsigned char*>(held_.data()) + windowSize_ - reach,
+                    reach, reach + length, &bitInByte_, &made_, &madeSize_);
+  if (made_ == nullptr) throw std::bad_alloc();
+  // What stays is the window of the next piece.
+  if (held_.size() > window) held_.erase(0, held_.size() - window);
+  windowSize_ = held_.size();
+  handOn(out);
+}
+
+// Bits go in from the lowest of each byte up, as Zopfli writes them.
+void FlateEncoder::putBits(unsigned bits, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (bitInByte_ == 0) {
+      // Grown the way Zopfli grows it: doubled at each power of two.
+      if ((madeSize_ & (madeSize_ - 1)) == 0) {
+        auto* grown = static_cast<unsigned char*>(std::realloc(made_, madeSize_ == 0 ? 1 : madeSize_ * 2));
+        if (grown == nullptr) throw std::bad_alloc();
+        made_ = grown;
+      }
+      made_[madeSize_++] = 0;
+    }
+    made_[madeSize_ - 1] |= static_cast<unsigned char>(((bits >> i) & 1u) << bitInByte_);
+    bitInByte_ = static_cast<unsigned char>((bitInByte_ + 1) & 7);
+  }
+}
+
+void FlateEncoder::handOn(std::string& out) {
+  const std::size_t whole = bitInByte_ == 0 ? madeSize_ : madeSize_ - 1;
+  out.append(reinterpret_cast<const char*>(made_), whole);
+  written_ += whole;
+  // The byte still filling starts the array again.
+  if (whole > 0) {
+    if (whole < madeSize_) made_[0] = made_[madeSize_ - 1];
+    madeSize_ -= whole;
+    // Zopfli takes an empty array for one it must allocate itself.
+    if (madeSize_ == 0) {
+      std::free(made_);
+      made_ = nullptr;
+    } else {
+      auto* shrunk = static_cast<unsigned char*>(std::realloc(made_, madeSize_));
+      if (shrunk == nullptr) throw std::bad_alloc();
+      made_ = shrunk;
+    }
+  }
 }
 
 void FlateEncoder::flush(std::string& out) {
-  if (lastFlush_ != Z_NO_FLUSH) return;
-  run(stream_, {}, Z_SYNC_FLUSH, out);
-  lastFlush_ = Z_SYNC_FLUSH;
+  write({}, out);
+  codeHeld(out);
+  // An empty stored block that is not the last: its length fields start on
+  // a whole byte, so everything before them can be decoded now.
+  putBits(0, 3);
+  bitInByte_ = 0;
+  for (const unsigned byte : {0x00u, 0x00u, 0xFFu, 0xFFu}) putBits(byte, 8);
+  handOn(out);
 }
 
-// An empty block before the end moves it by at least a byte; there are two
-// kinds (the sync flush's and the full flush's), enough to leave a length
-// that is not a multiple of four.
+// The last block is an empty one of the fixed codes (ten bits: the final
+// flag, the type, the end code); an empty block that is not the last, put
+// before it, moves the end by a byte or two, so that the whole length is not
+// a multiple of four.
 void FlateEncoder::finish(std::string& out) {
-  for (const int moving : {Z_SYNC_FLUSH, Z_FULL_FLUSH}) {
-    if ((written_ + finishedCopy(stream_).size()) % 4 != 0) break;
-    if (lastFlush_ == moving) continue;
-    run(stream_, {}, moving, out);
-    lastFlush_ = moving;
-  }
-  run(stream_, {}, Z_FINISH, out);
+  write({}, out);
+  codeHeld(out);
+  constexpr int emptyFixedBits = 10;
+  constexpr std::size_t checkBytes = 4;
+  const auto lengthWith = [&](int moreBits) {
+    const std::uint64_t bits = (madeSize_ - (bitInByte_ == 0 ? 0 : 1)) * 8 + bitInByte_ + moreBits;
+    return written_ + (bits + 7) / 8 + checkBytes;
+  };
+  if (lengthWith(emptyFixedBits) % 4 == 0) putBits(0b010, emptyFixedBits);
+  putBits(0b011, emptyFixedBits);
+  bitInByte_ = 0;
+  for (int shift = 24; shift >= 0; shift -= 8) putBits((adler_ >> shift) & 0xFF, 8);
+  handOn(out);
 }
 
 }  // namespace pagewerk

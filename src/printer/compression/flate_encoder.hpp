@@ -1,8 +1,12 @@
 #pragma once
 // Flate as PostScript's FlateDecode filter reads it: a zlib stream (RFC
-// 1950) of deflate data, made by zlib itself.
-
-#include <zlib.h>
+// 1950) of deflate data. The deflate data is Zopfli's, which searches far
+// harder than zlib's deflate for the shortest coding (4.5 % fewer bytes on
+// the README's page stream than zlib at its best level): on a serial line
+// every byte costs a millisecond, the search about 5 microseconds. Zopfli
+// works on whole pieces; the input is gathered into pieces of 32 KB, each
+// coded with the 32 KB before it as its window, so that the stream is one
+// deflate stream, as long a reach back as zlib's.
 
 #include <cstdint>
 #include <string>
@@ -20,18 +24,27 @@ class FlateEncoder final : public ByteCompressor {
   FlateEncoder& operator=(const FlateEncoder&) = delete;
 
   void write(std::string_view bytes, std::string& out) override;
+  // Codes the input gathered so far and ends on a whole byte with an empty
+  // stored block, as zlib's sync flush does.
   void flush(std::string& out) override;
   void finish(std::string& out) override;
 
  private:
-  // Runs deflate over the bytes with the flush given, appending to out.
-  void run(z_stream& stream, std::string_view bytes, int flush, std::string& out);
+  // Codes held_ past the window as blocks that are not the last.
+  void codeHeld(std::string& out);
+  void putBits(unsigned bits, int count);
+  // The bytes made that are whole, to out; the last one may still be filling.
+  void handOn(std::string& out);
 
-  z_stream stream_{};
-  std::uint64_t written_ = 0;
-  // The last call was a flush with nothing written after it: zlib makes no
-  // second block of the same kind then.
-  int lastFlush_ = Z_NO_FLUSH;
+  std::string held_;  // the window (up to 32 KB already coded), then the input to code
+  std::size_t windowSize_ = 0;
+  std::uint32_t adler_ = 1;
+  // Zopfli's output: a byte array it grows itself, and the bits used in its
+  // last byte (0: that byte is full).
+  unsigned char* made_ = nullptr;
+  std::size_t madeSize_ = 0;
+  unsigned char bitInByte_ = 0;
+  std::uint64_t written_ = 0;  // bytes handed on
 };
 
 }  // namespace pagewerk
