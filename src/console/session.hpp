@@ -11,9 +11,19 @@
 #include "console/terminal/keyboard.hpp"
 #include "console/screen/screen_model.hpp"
 #include "console/settings.hpp"
+
+#include <optional>
+#include <string>
 #include "console/terminal/terminal.hpp"
 
 namespace pagewerk {
+
+// What the printer said of itself, kept for the jobs after it while the
+// printer line stays the same one; the printer layer keeps and forgets it.
+struct KnownPrinter {
+  std::string line;  // the PAGEWERK_COM1 it was learnt through
+  std::optional<int> languageLevel;
+};
 
 class Session {
  public:
@@ -42,6 +52,7 @@ class Session {
   // Reads of the drives' files wait here, where a terminating signal ends them.
   SignalAwareWait hostWait;
   DeviceOpener* devices = nullptr;  // installed by the layer that reaches the printer
+  KnownPrinter knownPrinter;
 };
 
 }  // namespace pagewerk

@@ -37,10 +37,19 @@ constexpr int lzwLevel = 2;
 CompressionChoice::CompressionChoice(Session& session, LineCompression jobDefault)
     : chosen_(session.settings.lineCompression.value_or(jobDefault)) {
   if (chosen_ != LineCompression::automatic) return;
+  known_ = knownLanguageLevel(session);
+  if (known_) return;
   putText(session, printerChannel, languageLevelQuery());
   putText(session, printerChannel, std::string(1, endOfJobByte));
   asked_ = session.clock.now();
 }
+
+namespace {
+std::optional<Compression> compressionAt(std::optional<int> level) {
+  if (!level || *level < lzwLevel) return std::nullopt;
+  return *level >= flateLevel ? Compression::flate : Compression::lzw;
+}
+}  // namespace
 
 std::optional<Compression> CompressionChoice::settle(Session& session, OperationReporter& reporter) {
   switch (chosen_) {
@@ -53,6 +62,7 @@ std::optional<Compression> CompressionChoice::settle(Session& session, Operation
     case LineCompression::automatic:
       break;
   }
+  if (known_) return compressionAt(known_);
   LevelWatch watch(reporter);
   const TimePoint deadline = asked_ + languageLevelPatience;
   for (;;) {
@@ -61,8 +71,9 @@ std::optional<Compression> CompressionChoice::settle(Session& session, Operation
     session.keyboard.pollForBreak();
     session.clock.sleepUntil(std::min(session.clock.now() + monitorPollInterval, deadline));
   }
-  if (!watch.level || *watch.level < lzwLevel) return std::nullopt;
-  return *watch.level >= flateLevel ? Compression::flate : Compression::lzw;
+  // No answer is not kept: the next job asks again.
+  if (watch.level) keepLanguageLevel(session, *watch.level);
+  return compressionAt(watch.level);
 }
 
 JobBody::JobBody(Session& session, OperationReporter& reporter, std::optional<Compression> compression)

@@ -23,7 +23,8 @@ class CompressedJob;
 class CompressionChoice {
  public:
   // With `auto` (the setting, or else jobDefault) the query goes now, as a
-  // job of its own, so that its answer comes during the job's pauses.
+  // job of its own, so that its answer comes during the job's pauses;
+  // unless the printer on this line has answered it already.
   CompressionChoice(Session& session, LineCompression jobDefault);
 
   // After the pauses: with `auto`, waits for the answer until the query has
@@ -33,6 +34,7 @@ class CompressionChoice {
 
  private:
   LineCompression chosen_;
+  std::optional<int> known_;  // the level answered before, for `auto`
   TimePoint asked_{};
 };
 

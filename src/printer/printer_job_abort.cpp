@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/session.hpp"
+#include "printer/line/language_level.hpp"
 #include "printer/line/printer_commands.hpp"
 #include "printer/line/printer_line.hpp"
 
@@ -13,6 +14,8 @@ PrinterLine* openPrinterLine(Session& session) {
 }
 
 void endBrokenOffJob(Session& session) noexcept {
+  // Whatever broke the job off may have been the printer going away.
+  forgetPrinter(session);
   PrinterLine* line = openPrinterLine(session);
   if (!line || line->handedOver() == 0) return;
   line->abandonQueued(std::string{interruptByte, endOfJobByte});

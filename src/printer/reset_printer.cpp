@@ -4,6 +4,7 @@
 
 #include "console/answers/pause.hpp"
 #include "console/files/channels.hpp"
+#include "printer/line/language_level.hpp"
 #include "printer/line/printer_commands.hpp"
 #include "printer/line/printer_line.hpp"
 #include "printer/line/printer_messages.hpp"
@@ -32,6 +33,8 @@ void resetPrinter(Session& session) {
 
 void resetPrinter(Session& session, OperationReporter& reporter) {
   reporter.resetStarts();
+  // A reset is what is done after a printer is changed or replaced.
+  forgetPrinter(session);
   if (!reporter.connect()) return;
   sendAndLook(session, reporter, std::string(1, statusRequestByte));
   sendAndLook(session, reporter, std::string{endOfJobByte, statusRequestByte});

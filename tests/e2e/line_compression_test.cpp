@@ -192,6 +192,25 @@ TEST(LineCompression, AutoChoosesByTheLevelOverTheSerialLine) { expectAutoChoice
 
 TEST(LineCompression, AutoChoosesByTheLevelThroughSer2netsRfc2217Accepter) { expectAutoChoices(true); }
 
+// The printer's answer is kept while the program runs: of two PDF jobs on
+// the same line only the first asks; a reset, after which the printer may
+// be another, makes the next job ask again.
+TEST(LineCompression, TwoPdfJobsAskTheLevelOnceAndAJobAfterAResetAsksAgain) {
+  TempDir made;
+  writePdf(made.path() / "doc.pdf", "%!PS\n/Courier findfont 12 scalefont setfont 72 700 moveto (asked once) show showpage\n");
+  const Printed printed = print("three jobs", {{"doc.pdf", fileText(made.path() / "doc.pdf")}},
+                                "3\rDOC.PDF\r3\rDOC.PDF\r4\r\r3\rDOC.PDF\r5\r", std::nullopt, {}, false, false);
+  const auto count = [&](const std::string& what) {
+    std::size_t found = 0;
+    for (std::size_t at = printed.capture.find(what); at != std::string::npos; at = printed.capture.find(what, at + 1)) {
+      ++found;
+    }
+    return found;
+  };
+  EXPECT_EQ(count("(%%[ languagelevel: ) print"), 2u) << printed.transcript;
+  EXPECT_EQ(count(flateFilter), 3u) << printed.transcript;
+}
+
 // What a level 1 printer does with a filter it lacks, and a level 2 one
 // with Flate: the job fails on the printer, which says so.
 TEST(LineCompression, AFilterThePrinterLacksFailsThereAsOnSuchAPrinter) {

@@ -3,14 +3,18 @@
 // blocks read back to the uncompressed job, and the figure on the screen.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "console/failure.hpp"
 #include "console/session.hpp"
 #include "printer/line/language_level.hpp"
 #include "printer/print_text_file.hpp"
 #include "printer/printer_fixture.hpp"
+#include "printer/reset_printer.hpp"
 #include "printer/send_postscript_file.hpp"
+#include "support/failure_of.hpp"
 #include "support/printer_job_bytes.hpp"
 #include "support/reference_decoders.hpp"
 
@@ -125,6 +129,62 @@ TEST(LineCompression, ATextJobInEitherFilterReadsBackToTheUncompressedStream) {
     EXPECT_LT(sent.size(), uncompressed.size() / 2);
     // The echo shows the text, not the encoded bytes.
     EXPECT_EQ(f.t.terminal.row(10), "line 130");
+  }
+}
+
+// The answer is kept while the program runs, for the line it came through:
+// the next job on it does not ask again, until something may have put
+// another printer behind the line (a reset, another PAGEWERK_COM1, a job
+// broken off on the way); then the next job asks again.
+TEST(LineCompression, TheLevelIsAskedOnceForTheLineUntilSomethingMayHaveChangedThePrinter) {
+  PrinterFixture f;
+  f.t->settings.lineCompression = LineCompression::automatic;
+  f.t.drive.write("job.ps", postScriptFile());
+  const auto count = [](const std::string& sent, const std::string& what) {
+    std::size_t found = 0;
+    for (std::size_t at = sent.find(what); at != std::string::npos; at = sent.find(what, at + 1)) ++found;
+    return found;
+  };
+  // A job; the printer answers when asked (and says it once more if not).
+  const auto job = [&] {
+    // The whole screen again, as the menu leaves it.
+    f.t->screen.setTextWindow(1, 25);
+    f.line.receiveAt(f.t.clock.elapsedMs() + 300, "%%[ languagelevel: 3 ]%%\r\n");
+    sendPostScriptFile(*f.t, "JOB.PS");
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> before;
+    std::size_t queries;  // in all the line carried so far
+  };
+  const Step steps[] = {
+      {"the first job", [] {}, 1},
+      {"a second job on the same line", [] {}, 1},
+      {"a job after a reset",
+       [&] {
+         f.t.terminal.typeAt(f.t.clock.elapsedMs() + 5000, "\n");  // its prompt's answer
+         resetPrinter(*f.t);
+       },
+       2},
+      {"a job on another line", [&] { f.t->settings.com1Device = "socket://127.0.0.1:9"; }, 3},
+      {"the job after one broken off by the break key",
+       [&] {
+         f.t.terminal.typeAt(f.t.clock.elapsedMs() + 1000, "\x03");
+         EXPECT_THROW(job(), Failure);
+         closeChannel(*f.t, {});  // as the menu's way out does
+       },
+       4},
+      {"and the next one", [] {}, 4},
+  };
+  std::size_t jobs = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_EQ(testing::failureOf(step.before), 0);
+    ASSERT_EQ(testing::failureOf(job), 0);
+    ++jobs;
+    EXPECT_EQ(count(f.line.sent(), query), step.queries);
+    // Every job that ended its way went with Flate, asked or not.
+    EXPECT_EQ(count(f.line.sent(), flateHeader), jobs);
   }
 }
 

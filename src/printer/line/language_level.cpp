@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "console/session.hpp"
+
 namespace pagewerk {
 
 namespace {
@@ -29,5 +31,16 @@ std::optional<int> languageLevelIn(std::string_view message) {
   if (digits == 0 || !rest.substr(digits).starts_with(answerEnd)) return std::nullopt;
   return level;
 }
+
+std::optional<int> knownLanguageLevel(const Session& session) {
+  if (session.knownPrinter.line != session.settings.com1Device) return std::nullopt;
+  return session.knownPrinter.languageLevel;
+}
+
+void keepLanguageLevel(Session& session, int level) {
+  session.knownPrinter = {session.settings.com1Device, level};
+}
+
+void forgetPrinter(Session& session) { session.knownPrinter = {}; }
 
 }  // namespace pagewerk

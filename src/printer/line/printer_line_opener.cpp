@@ -3,6 +3,7 @@
 #include "console/failure.hpp"
 #include "console/screen/screen_output.hpp"
 #include "console/session.hpp"
+#include "printer/line/language_level.hpp"
 #include "printer/line/printer_line.hpp"
 
 namespace pagewerk {
@@ -32,11 +33,14 @@ void waitForDataSetReady(Session& session, SerialPort& port) {
 
 std::unique_ptr<Channel> PrinterLineOpener::open(std::string_view deviceName, std::string_view, int) {
   if (deviceName != "COM1") raiseFailure(failure::deviceUnavailable);
-  std::unique_ptr<SerialPort> port = ports_.openFirstSerialPort();
+  std::unique_ptr<SerialPort> port;
   try {
+    port = ports_.openFirstSerialPort();
     waitForDataSetReady(session_, *port);
   } catch (...) {
-    port->close();
+    // Whatever answered on the line before may not be there any more.
+    forgetPrinter(session_);
+    if (port) port->close();
     throw;
   }
   return std::make_unique<PrinterLine>(session_, std::move(port));
