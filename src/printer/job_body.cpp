@@ -34,13 +34,14 @@ constexpr int lzwLevel = 2;
 
 }  // namespace
 
-CompressionChoice::CompressionChoice(Session& session, LineCompression jobDefault)
+CompressionChoice::CompressionChoice(Session& session, OperationReporter& reporter, LineCompression jobDefault)
     : chosen_(session.settings.lineCompression.value_or(jobDefault)) {
   if (chosen_ != LineCompression::automatic) return;
   known_ = knownLanguageLevel(session);
   if (known_) return;
   putText(session, printerChannel, languageLevelQuery());
   putText(session, printerChannel, std::string(1, endOfJobByte));
+  reporter.languageLevelAsked();
   asked_ = session.clock.now();
 }
 

@@ -25,7 +25,7 @@ class CompressionChoice {
   // With `auto` (the setting, or else jobDefault) the query goes now, as a
   // job of its own, so that its answer comes during the job's pauses;
   // unless the printer on this line has answered it already.
-  CompressionChoice(Session& session, LineCompression jobDefault);
+  CompressionChoice(Session& session, OperationReporter& reporter, LineCompression jobDefault);
 
   // After the pauses: with `auto`, waits for the answer until the query has
   // waited languageLevelPatience, handing every message on to the reporter

@@ -58,6 +58,10 @@ class OperationReporter : public MessageReceiver {
     (void)name;
     (void)percent;
   }
+  // The language level query went, as a job of its own between the job's
+  // first commands and its body: its end-of-job byte brings the printer's
+  // answer to it like theirs (a caller counting those must count one more).
+  virtual void languageLevelAsked() {}
   // Before a text job's first line, when the encoding the locale chose (by
   // its name in PAGEWERK_TEXT_ENCODING) decodes the text: a user who set
   // nothing learns why the characters come out as they do.

@@ -44,7 +44,7 @@ void printTextJob(Session& session, OperationReporter& reporter) {
   JobOnPrinter job(session);
   sendJobStart(session);
   // A text job's stream stays as it always was unless the user asks.
-  CompressionChoice compression(session, LineCompression::off);
+  CompressionChoice compression(session, reporter, LineCompression::off);
   const PrintStyle style = reporter.chooseStyle();
   pause(session, 2);
   const std::optional<Compression> compressed = startSending(session, reporter, std::nullopt, compression);

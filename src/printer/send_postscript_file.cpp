@@ -90,7 +90,7 @@ bool sendPostScriptJob(Session& session, OperationReporter& reporter) {
   sendJobStart(session);
   // A PDF's PostScript is the program's own, made for any level 2 printer:
   // compressed where the printer can take it unless the user says not.
-  CompressionChoice compression(session, converted ? LineCompression::automatic : LineCompression::off);
+  CompressionChoice compression(session, reporter, converted ? LineCompression::automatic : LineCompression::off);
   pause(session, 2);
   const std::optional<Compression> compressed = startSending(
       session, reporter, converted ? std::optional<std::uint64_t>(converted->size()) : std::nullopt, compression);

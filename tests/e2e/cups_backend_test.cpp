@@ -122,6 +122,26 @@ TEST(CupsBackend, APostScriptErrorFailsTheJob) {
       << run.output;
 }
 
+// A PDF goes with `auto`: the level query is a job of its own, and the
+// printer's answer to its end of job is one more to wait for. On a printer
+// that answers each end of job a second after the job (one busy with the
+// last pages), the backend ends when the printer has answered the PDF's
+// job too, not one answer early, when the last byte has left.
+TEST(CupsBackend, APdfJobWithTheLevelQueryEndsWhenThePrinterHasEndedIt) {
+  const TempDir dir;
+  const VirtualPrinter printer(dir.path(), {"--late-end", "1000"}, testLineSpeed, VirtualPrinter::Line::tcp);
+  const fs::path pdf = dir.path() / "in.pdf";
+  writePdf(pdf, textPagesProgram(2, 20, 12));
+  const CommandResult run = runBackend("pagewerk:socket://" + printer.address(),
+                                       "10 user title 1 '' " + shellQuoted(pdf.string()), "", dir.path() / "back");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("\nDEBUG: The printer has ended the job\n"), std::string::npos) << run.output;
+  EXPECT_EQ(printedPdfs(printer.jobsDir()).size(), 1u);
+  const std::string back = fileText(dir.path() / "back");
+  EXPECT_NE(back.find("%%[ languagelevel: 3 ]%%"), std::string::npos) << back;
+  EXPECT_EQ(std::count(back.begin(), back.end(), '\x04'), 5) << "three before the file, the query's, the job's";
+}
+
 // Opens of the files below a folder, as inotify sees them; a look with stat
 // is none.
 class OpenWatch {

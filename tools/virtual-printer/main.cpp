@@ -126,6 +126,7 @@ int run(const Options& options) {
     int timeout = 200;
     if (!mayRead) timeout = std::min(timeout, reading.msUntilNext());
     if (!printer.replies().empty() && !wantWrite) timeout = std::min(timeout, writing.msUntilNext());
+    if (printer.msUntilDueEnd() >= 0) timeout = std::min(timeout, printer.msUntilDueEnd());
     if (::poll(watched.data(), watched.size(), timeout) < 0 && errno != EINTR) break;
 
     if (watched[1].revents & POLLIN) port->accept();
@@ -160,6 +161,7 @@ int run(const Options& options) {
       if (watched[i].events & POLLIN) printer.jobOutputReady();
       else printer.jobInputReady();
     }
+    printer.answerDueEnds();
   }
   if (capture >= 0) ::close(capture);
   return 0;

@@ -11,7 +11,7 @@ namespace virtual_printer {
 const char* const usageText =
     "usage: virtual-printer [--link PATH | --listen [HOST:]PORT] [--speed BPS] [--jobs DIR]\n"
     "                       [--password DIGITS] [--capture FILE] [--silent] [--flood N]\n"
-    "                       [--stray-opener] [--level 1|2|3]\n"
+    "                       [--stray-opener] [--level 1|2|3] [--late-end MS]\n"
     "A PostScript printer on a pseudo-terminal; prints the terminal's path, then runs\n"
     "until it is interrupted. With --listen it serves a raw TCP port instead (host\n"
     "127.0.0.1 unless given, [::1] for IPv6, port 0 for a free one), one connection at\n"
@@ -37,7 +37,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& problem)
     const std::string_view option = argv[i];
     const bool takesValue = option == "--link" || option == "--listen" || option == "--speed" || option == "--jobs" ||
                             option == "--password" || option == "--capture" || option == "--flood" ||
-                            option == "--level";
+                            option == "--level" || option == "--late-end";
     if (takesValue && i + 1 >= argc) {
       problem = std::string(option) + " needs a value";
       return std::nullopt;
@@ -80,6 +80,12 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& problem)
         return std::nullopt;
       }
       options.level = value[0] - '0';
+    } else if (option == "--late-end") {
+      if (!positiveNumber(value, number)) {
+        problem = "--late-end wants a positive number of milliseconds";
+        return std::nullopt;
+      }
+      options.lateEndMs = number;
     } else if (option == "--silent") {
       options.silent = true;
     } else if (option == "--stray-opener") {

@@ -17,6 +17,7 @@ struct Options {
   long flood = 0;            // --flood N: N bytes of messages for each status request
   bool strayOpener = false;  // --stray-opener: status answered with an opener and no closer
   int level = 3;             // --level 1|2|3: the PostScript language level it speaks
+  long lateEndMs = 0;        // --late-end MS: each end of job answered MS ms after the job ended
 };
 
 // Parses argv; on a bad command line returns nothing and fills problem.

@@ -152,6 +152,27 @@ void Printer::endJob() {
 void Printer::finishJob() {
   job_.reset();
   keepOrDropPdf(true);
+  if (options_.lateEndMs > 0) {
+    ending_ = true;
+    endDue_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.lateEndMs);
+    return;
+  }
+  answerEnd();
+}
+
+void Printer::answerDueEnds() {
+  if (!endDue_ || std::chrono::steady_clock::now() < *endDue_) return;
+  endDue_.reset();
+  answerEnd();
+}
+
+int Printer::msUntilDueEnd() const {
+  if (!endDue_) return -1;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*endDue_ - std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<long long>(0, left.count()));
+}
+
+void Printer::answerEnd() {
   ending_ = false;
   flushing_ = false;
   if (!options_.silent) replies_ += endOfJob;

@@ -5,7 +5,9 @@
 // job; after an error the rest of the job is flushed; every message ends
 // with carriage return and line feed. Ghostscript interprets each job.
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,6 +60,12 @@ class Printer {
     burst_.clear();
   }
 
+  // With --late-end: an ended job's answer that is due now goes out, and the
+  // jobs that came after it go on; and the milliseconds until the next one
+  // is due (-1: none waits).
+  void answerDueEnds();
+  int msUntilDueEnd() const;
+
   // Replies waiting to go out at the line speed, and a flood that goes at once.
   std::string& replies() { return replies_; }
   std::string& burst() { return burst_; }
@@ -68,6 +76,7 @@ class Printer {
   void startJob();
   void endJob();
   void finishJob();
+  void answerEnd();
   void abandonJob();
   void relay(std::string_view line);
   void keepOrDropPdf(bool complete);
@@ -86,6 +95,9 @@ class Printer {
   std::string pdfInProgress_;  // where the running job's Ghostscript writes
   std::string replies_;
   std::string burst_;
+  // With --late-end: when the ended job's answer is due; till then the
+  // printer takes no new job, as one still busy with the last.
+  std::optional<std::chrono::steady_clock::time_point> endDue_;
 };
 
 }  // namespace virtual_printer

@@ -32,6 +32,7 @@ class BackendReporter final : public OperationReporter {
   // printer finds in the job's last part still fails it, and the queue's job
   // ends when the printer's does.
   void jobEnding() override;
+  void languageLevelAsked() override { ++endsSent_; }
   void jobSent(const SendProgress& progress) override;
   void messageReceived(std::string_view message) override;
   void resetStarts() override {}
