@@ -12,18 +12,18 @@ namespace pagewerk {
 
 namespace {
 constexpr std::size_t window = 32 * 1024;  // deflate's reach back
-constexpr std::size_t piece = 32 * 1024;
+// A piece is coded when this much has come; a writer that flushes more
+// often (a compressed job, every 32 KB) sets the pieces itself.
+constexpr std::size_t piece = 64 * 1024;
 // Deflate, a 32 KB window; the best level; a check that makes the two bytes
 // a multiple of 31 (RFC 1950).
 constexpr unsigned char zlibHeader[] = {0x78, 0xDA};
 constexpr int dynamicBlock = 2;
-// Zopfli's rounds of search over a piece; each also goes over the window
-// again, so a short piece (a flush soon after the last) gets one round and
-// a window of eight times its length: it has little to gain, and would
-// otherwise cost as much as a whole piece.
+// Zopfli's rounds of search over a piece; a short piece (a flush soon after
+// the last) gets one round, since it has little to gain and each round also
+// goes over the window again.
 constexpr int wholePieceRounds = 15;
 constexpr std::size_t shortPiece = 4 * 1024;
-constexpr std::size_t shortPieceReach = 8;
 }  // namespace
 
 FlateEncoder::FlateEncoder() = default;
@@ -53,11 +53,9 @@ void FlateEncoder::codeHeld(std::string& out) {
   if (held_.size() == windowSize_) return;
   ZopfliOptions options;
   ZopfliInitOptions(&options);
-  const std::size_t length = held_.size() - windowSize_;
-  options.numiterations = length < shortPiece ? 1 : wholePieceRounds;
-  const std::size_t reach = length < shortPiece ? std::min(windowSize_, length * shortPieceReach) : windowSize_;
-  ZopfliDeflatePart(&options, dynamicBlock, 0, reinterpret_cast<const unsigned char*>(held_.data()) + windowSize_ - reach,
-                    reach, reach + length, &bitInByte_, &made_, &madeSize_);
+  options.numiterations = held_.size() - windowSize_ < shortPiece ? 1 : wholePieceRounds;
+  ZopfliDeflatePart(&options, dynamicBlock, 0, reinterpret_cast<const unsigned char*>(held_.data()), windowSize_,
+                    held_.size(), &bitInByte_, &made_, &madeSize_);
   if (made_ == nullptr) throw std::bad_alloc();
   // What stays is the window of the next piece.
   if (held_.size() > window) held_.erase(0, held_.size() - window);

@@ -4,9 +4,9 @@
 // harder than zlib's deflate for the shortest coding (4.5 % fewer bytes on
 // the README's page stream than zlib at its best level): on a serial line
 // every byte costs a millisecond, the search about 5 microseconds. Zopfli
-// works on whole pieces; the input is gathered into pieces of 32 KB, each
-// coded with the 32 KB before it as its window, so that the stream is one
-// deflate stream, as long a reach back as zlib's.
+// works on whole pieces; the input is gathered into pieces (up to a flush,
+// or 64 KB), each coded with the 32 KB before it as its window, so that the
+// stream is one deflate stream with as long a reach back as zlib's.
 
 #include <cstdint>
 #include <string>
