@@ -1,6 +1,7 @@
 #include "printer/compression/lzw_encoder.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace pagewerk {
 
@@ -101,8 +102,11 @@ LzwEncoder::Match LzwEncoder::longest(std::size_t from, std::size_t limit, std::
   int code = static_cast<unsigned char>(held_[from]);
   std::size_t length = 1;
   if (codes) codes->push_back(code);
-  while (length < limit) {
+  for (;;) {
+    // The end of the input held comes first: a string that reaches it may
+    // go on, also where the limit would stop it.
     if (from + length == held_.size()) return {length, true};
+    if (length == limit) break;
     const int longer = find(code, static_cast<unsigned char>(held_[from + length]));
     if (longer < 0) break;
     code = longer;
@@ -114,7 +118,7 @@ LzwEncoder::Match LzwEncoder::longest(std::size_t from, std::size_t limit, std::
 
 void LzwEncoder::cut(Cutting cutting, std::string& out) {
   while (heldFrom_ < held_.size()) {
-    const Match longestHere = longest(heldFrom_, held_.size(), &prefixCodes_);
+    const Match longestHere = longest(heldFrom_, std::numeric_limits<std::size_t>::max(), &prefixCodes_);
     // The string at the end of the input may go on with the next bytes.
     if (longestHere.open && cutting != Cutting::ending) break;
     // Of the strings here, the longest and a shorter one, the one after

@@ -95,6 +95,20 @@ std::optional<std::string> decoded(Compression kind, const std::string& data, st
   return kind == Compression::lzw ? testing::decodeLzw(data, consumed) : testing::decodeFlate(data, consumed);
 }
 
+// Where the encoder cuts the input waits for the bytes it looks ahead to, so
+// the data does not depend on the pieces the input is written in: a job's
+// lines come a few bytes at a time.
+TEST(ByteCompressor, TheDataIsTheSameWhateverPiecesTheInputComesIn) {
+  const std::string text = textLines(300);
+  for (const Compression kind : {Compression::lzw, Compression::flate}) {
+    SCOPED_TRACE(compressionName(kind));
+    const std::string whole = compressed(kind, text, text.size());
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{61}}) {
+      EXPECT_EQ(compressed(kind, text, piece), whole) << "in pieces of " << piece;
+    }
+  }
+}
+
 TEST(ByteCompressor, ReadsBackWholeAndEndsAtItsLastByteWhoseCountIsNoMultipleOfFour) {
   for (const Compression kind : {Compression::lzw, Compression::flate}) {
     for (const Input& input : inputs()) {
