@@ -142,6 +142,62 @@ TEST(CupsBackend, APdfJobWithTheLevelQueryEndsWhenThePrinterHasEndedIt) {
   EXPECT_EQ(std::count(back.begin(), back.end(), '\x04'), 5) << "three before the file, the query's, the job's";
 }
 
+// A PDF of a few hundred bytes, shorter than the head read to tell a PDF
+// (its header may come after up to 1024 bytes of other data): whole at once.
+std::string tinyPdf() {
+  const std::string content = "BT /F1 24 Tf 20 100 Td (tiny) Tj ET";
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
+  };
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t table = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (const std::size_t offset : offsets) {
+    const std::string number = std::to_string(offset);
+    pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+  }
+  return pdf + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(table) + "\n%%EOF\n";
+}
+
+// Such a PDF on a pipe, whole or in two pieces a moment apart, to the
+// backend's standard input and to `pagewerk send -`: the head, the copy for
+// the converter and the rest read the pipe past its end and print it.
+TEST(CupsBackend, APdfShorterThanTheHeadOnAPipePrints) {
+  const TempDir dir;
+  const std::string pdf = tinyPdf();
+  ASSERT_LT(pdf.size(), 1024u);
+  const fs::path file = dir.write("tiny.pdf", pdf);
+  const std::string quoted = shellQuoted(file.string());
+  const std::string inPieces = "(head -c 300 " + quoted + "; sleep 0.3; tail -c +301 " + quoted + ") | ";
+  const VirtualPrinter printer(dir.path(), {}, testLineSpeed, VirtualPrinter::Line::tcp);
+  const std::string backend = "11 user title 1 ''";
+  const std::string send = "env PAGEWERK_COM1=socket://" + printer.address() + " " + shellQuoted(PAGEWERK_BINARY) +
+                           " send - 2>&1";
+  EXPECT_EQ(runBackend("pagewerk:socket://" + printer.address(), backend, "", {}, "< " + quoted).status, 0);
+  const CommandResult piecesToBackend =
+      runCommand(inPieces + "env -i PATH=/usr/bin:/bin DEVICE_URI=pagewerk:socket://" + printer.address() + " " +
+                 shellQuoted(PAGEWERK_CUPS_BACKEND_BINARY) + " " + backend + " 2>&1");
+  EXPECT_EQ(piecesToBackend.status, 0) << piecesToBackend.output;
+  const CommandResult whole = runCommand("cat " + quoted + " | " + send);
+  EXPECT_EQ(whole.status, 0) << whole.output;
+  const CommandResult pieces = runCommand(inPieces + send);
+  EXPECT_EQ(pieces.status, 0) << pieces.output;
+  printer.settledCapture();
+  const auto printed = printedPdfs(printer.jobsDir());
+  ASSERT_EQ(printed.size(), 4u);
+  for (const fs::path& job : printed) EXPECT_NE(pdfToText(job).find("tiny"), std::string::npos) << job;
+}
+
 // Opens of the files below a folder, as inotify sees them; a look with stat
 // is none.
 class OpenWatch {
