@@ -21,12 +21,15 @@ constexpr std::size_t slotCount = std::size_t{1} << slotBits;
 // a place, and how far the string after each is followed. A shorter string
 // always costs an entry, since the decoder adds the longer one again; so it
 // is taken only where the next string then reaches further by more than
-// greedyLead bytes. On text, trying more than the one byte shorter string,
-// or following the next one further, gained nothing (measured on the
-// README's page stream: 1 shorter, a lead of 2: 2.4 % fewer bytes than
-// greedy; 32 shorter: 2.2 %; no lead: 1.4 % more than greedy).
+// greedyLead bytes. Measured against always the longest string on six page
+// streams (text jobs of this README, the architecture notes and a
+// generated 700-line text, with line ends of 13 and of 13 10, and a
+// manual's PDF through pdftops): a lead of 3 gave 1.4 % to 23 % fewer
+// bytes on each; a lead of 2 was 0.1 % better on the README but 25 % worse
+// on the generated text; more shorter strings, or a second string looked
+// ahead to, gained nothing.
 constexpr std::size_t cutChoices = 1;
-constexpr std::size_t greedyLead = 2;
+constexpr std::size_t greedyLead = 3;
 constexpr std::size_t lookAhead = 64;
 // Input already coded that is dropped from the front of the held bytes.
 constexpr std::size_t heldKept = 4096;
