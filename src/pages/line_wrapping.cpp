@@ -1,7 +1,6 @@
 #include "pages/line_wrapping.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <array>
 #include <cstring>
 
@@ -40,11 +39,17 @@ std::size_t columnWidth(const PrintStyle& style, bool secondColumn) {
   return width >= 1 ? static_cast<std::size_t>(width) : unwrapped;
 }
 
-std::size_t slotRoom(std::size_t size, std::size_t width) {
-  return tabBlanks + preparedRoom(std::min(size, width));
-}
-
 namespace {
+
+// The set bits of a block's mask of sixteen, counted in a few operations:
+// the baseline x86-64 has no instruction for it, and std::popcount there is
+// a call into the compiler's library.
+std::size_t bitsIn(unsigned mask) {
+  mask = mask - ((mask >> 1) & 0x5555u);
+  mask = (mask & 0x3333u) + ((mask >> 2) & 0x3333u);
+  mask = (mask + (mask >> 4)) & 0x0F0Fu;
+  return (mask + (mask >> 8)) & 0x1Fu;
+}
 
 // Where a slot of `left` characters ends in the line as read: an escaped
 // byte is one character as any other, a tab eight. A tab that fits in part
@@ -63,11 +68,11 @@ SlotEnd slotEnd(const char* from, const char* limit, std::size_t left) {
   const char* at = from;
 #if defined(__SSE2__)
   for (; static_cast<std::size_t>(limit - at) >= searchBlockBytes; at += searchBlockBytes) {
-    const auto tabs = static_cast<std::size_t>(std::popcount(soughtInBlock<tab>(at)));
+    const std::size_t tabs = bitsIn(soughtInBlock<tab>(at));
     const std::size_t blockCharacters = searchBlockBytes + (tabBlanks - 1) * tabs;
     if (characters + blockCharacters > left) break;
     characters += blockCharacters;
-    prepared += blockCharacters + static_cast<std::size_t>(std::popcount(soughtInBlock<'\\', '(', ')'>(at)));
+    prepared += blockCharacters + bitsIn(soughtInBlock<'\\', '(', ')'>(at));
     if (characters == left) return {at + searchBlockBytes, prepared, 0};
   }
 #endif
@@ -91,30 +96,64 @@ WrappedSlot endedSlot(const SlotEnd& slot, char* end) {
   return {slot.cut + 1, end + slot.partial, static_cast<std::uint32_t>(tabBlanks - slot.partial)};
 }
 
+bool holdsTab(const char* from, const char* end) { return findFirstOf<tab>(from, end) != end; }
+
+// Whether the first `count` bytes at from (all of them the line's) are tabs.
+bool tabsOnly(const char* from, std::size_t count) {
+#if defined(__SSE2__)
+  for (; count >= searchBlockBytes; from += searchBlockBytes, count -= searchBlockBytes) {
+    if (soughtInBlock<tab>(from) != 0xFFFFu) return false;
+  }
+#endif
+  for (; count != 0; ++from, --count) {
+    if (*from != tab) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-WrappedSlot prepareSlot(const char* from, const char* end, char* target, std::size_t width, std::uint32_t owed) {
+WrappedSlot fittedSlot(const char* from, const PreparedPiece& piece, char* target, std::size_t width) {
+  // Longer prepared only through escapes: one character each all the same.
+  if (!holdsTab(from, piece.rest)) return {piece.rest, piece.end, 0};
+  // The slot is the part of it that the width holds (a tab's blanks that
+  // fit are there already).
+  const SlotEnd slot = slotEnd(from, piece.rest, width);
+  if (slot.cut == piece.rest) return {piece.rest, piece.end, 0};
+  return endedSlot(slot, target + slot.prepared);
+}
+
+WrappedSlot prepareCutSlot(const char* from, const char* end, char* target, std::size_t width, std::uint32_t owed) {
   const std::size_t blanks = std::min<std::size_t>(owed, width);
   std::memset(target, ' ', tabBlanks);
   char* const out = target + blanks;
   if (blanks == width) return {from, out, static_cast<std::uint32_t>(owed - blanks)};
   const std::size_t left = width - blanks;
   const auto size = static_cast<std::size_t>(end - from);
+  // A slot of tabs only (indentation deeper than the width, a table's
+  // empty cells): its blanks, without preparing the tabs beyond it.
+  const std::size_t fullTabs = left / tabBlanks;
+  const std::size_t partial = left % tabBlanks;
+  const std::size_t tabsShown = fullTabs + (partial != 0 ? 1 : 0);
+  if (tabsShown <= size && tabsOnly(from, tabsShown)) {
+    std::memset(out, ' ', left);
+    if (partial == 0) return {from + fullTabs, out + left, 0};
+    return {from + tabsShown, out + left, static_cast<std::uint32_t>(tabBlanks - partial)};
+  }
   if (size <= left) {
-    // Nearly every line: no longer in bytes than the width, so it fits
-    // unless its tabs make it longer, which its prepared size tells at once.
     const PreparedPiece piece = preparePiece(from, end, out);
-    if (static_cast<std::size_t>(piece.end - target) <= width) return {piece.rest, piece.end, 0};
-    // Longer prepared: the slot is the part of it that the width holds
-    // (a tab's blanks that fit are there already).
-    const SlotEnd slot = slotEnd(from, piece.rest, left);
-    if (slot.cut == piece.rest) return {piece.rest, piece.end, 0};
-    return endedSlot(slot, out + slot.prepared);
+    if (static_cast<std::size_t>(piece.end - out) <= left) return {piece.rest, piece.end, 0};
+    return fittedSlot(from, piece, out, left);
   }
   // Longer in bytes than the width: the slot holds no more bytes of the
-  // line than it has characters left. A form feed before the slot's end
-  // ends it there.
-  const SlotEnd slot = slotEnd(from, from + left, left);
+  // line than it has characters left, and exactly that many when none of
+  // them is a tab. A form feed before the slot's end ends it there.
+  const char* const window = from + left;
+  if (!holdsTab(from, window)) {
+    const PreparedPiece piece = preparePiece(from, window, out);
+    return {piece.rest, piece.end, 0};
+  }
+  const SlotEnd slot = slotEnd(from, window, left);
   const PreparedPiece piece = preparePiece(from, slot.cut, out);
   if (piece.rest != slot.cut) return {piece.rest, piece.end, 0};
   std::memset(piece.end, ' ', tabBlanks);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pages/line_preparation.hpp"
 #include "pages/print_style.hpp"
 
 namespace pagewerk {
@@ -33,13 +34,34 @@ struct WrappedSlot {
 };
 
 // The room prepareSlot may write for size bytes of line.
-std::size_t slotRoom(std::size_t size, std::size_t width);
+inline std::size_t slotRoom(std::size_t size, std::size_t width) {
+  return static_cast<std::size_t>(tabWidth) + preparedRoom(size < width ? size : width);
+}
+
+// The slot of a line whose piece was prepared whole at target (piece) but
+// came out longer than width: it fits all the same unless it holds a tab,
+// since every other byte shows as one character.
+WrappedSlot fittedSlot(const char* from, const PreparedPiece& piece, char* target, std::size_t width);
+// prepareSlot for a slot that starts with owed blanks or a tab, or whose
+// piece is longer in bytes than width.
+WrappedSlot prepareCutSlot(const char* from, const char* end, char* target, std::size_t width, std::uint32_t owed);
 
 // The prepared text of one slot of width characters at target: first the
 // owed blanks, then the line from `from` up to the first form feed, end, or
 // the width, prepared (line_preparation.hpp). target has slotRoom(end -
-// from, width) bytes and does not overlap the line. A slot that holds the
-// rest of its piece whole costs one comparison more than its preparation.
-WrappedSlot prepareSlot(const char* from, const char* end, char* target, std::size_t width, std::uint32_t owed);
+// from, width) bytes and does not overlap the line. Inline, since nearly
+// every slot is a piece that fits, which costs its preparation and one
+// comparison. A piece that starts with a tab may be a run of them that the
+// width cuts: it is not prepared whole first.
+inline WrappedSlot prepareSlot(const char* from, const char* end, char* target, std::size_t width,
+                               std::uint32_t owed) {
+  const auto size = static_cast<std::size_t>(end - from);
+  if (owed != 0 || size > width || (size != 0 && *from == '\t')) {
+    return prepareCutSlot(from, end, target, width, owed);
+  }
+  const PreparedPiece piece = preparePiece(from, end, target);
+  if (static_cast<std::size_t>(piece.end - target) <= width) return {piece.rest, piece.end, 0};
+  return fittedSlot(from, piece, target, width);
+}
 
 }  // namespace pagewerk

@@ -131,6 +131,59 @@ class LentRoomOutput {
     return slot;
   }
 
+  // Text lines of the lines from line on until last or until slotsLeft is
+  // used up, as long as each line fits its slot whole; the first that does
+  // not, cut by the width or a form feed, gets its first slot written and
+  // closed, is returned and its slot is put in cut (cut.rest stays null
+  // otherwise). A line that starts with a tab is returned without a slot,
+  // since it may be a run of tabs that the width cuts, which the slot by
+  // slot path writes without preparing the tabs beyond the cut. Nearly every
+  // line of ordinary text takes this loop, which holds what it needs in
+  // locals.
+  const std::string_view* fittingLines(Cursor& cursor, const std::string_view* line, const std::string_view* last,
+                                       std::size_t width, std::uint64_t& slotsLeft, WrappedSlot& cut) {
+    const std::size_t longest = std::min(width, preparedChunk);
+    char* next = cursor.next;
+    std::uint64_t slots = slotsLeft;
+    for (; line != last && slots != 0; ++line) {
+      const std::size_t size = line->size();
+      const char* const from = line->data();
+      if (size == 0) {
+        // A run of empty lines (blank pages, spacing) in one go.
+        std::size_t run = 1;
+        while (line + run != last && line[run].empty() && run < slots) ++run;
+        cursor.next = next;
+        emptyTextLines(cursor, run);
+        next = cursor.next;
+        line += run - 1;
+        slots -= run;
+        continue;
+      }
+      if (size > longest || *from == '\t') break;
+      const std::size_t room = 1 + preparedRoom(size) + closingRoom;
+      if (static_cast<std::size_t>(cursor.end - next) < room) {
+        cursor.next = next;
+        refill(cursor, room);
+        next = cursor.next;
+      }
+      *next = '(';
+      char* const start = next + 1;
+      const PreparedPiece piece = preparePiece(from, from + size, start);
+      WrappedSlot slot{piece.rest, piece.end, 0};
+      if (static_cast<std::size_t>(piece.end - start) > width) slot = fittedSlot(from, piece, start, width);
+      std::memcpy(slot.end, cursor.closing.data(), closingRoom);
+      next = slot.end + cursor.closingSize;
+      if (slot.rest != from + size || slot.owed != 0) {
+        cut = slot;
+        break;
+      }
+      --slots;
+    }
+    cursor.next = next;
+    slotsLeft = slots;
+    return line;
+  }
+
   // Closes a text line left open for a part that did not come.
   void closeSlot(Cursor& cursor, OpenSlot& open) {
     if (!open.open) return;
