@@ -129,7 +129,18 @@ class PageStream {
     OpenSlot open = open_;
     StreamStep next = StreamStep::columnEnd;
     for (;;) {
-      WrappedSlot slot{};
+      if constexpr (requires { &Output::wholeLines; }) {
+        if (!open.open && !goesOn) {
+          // Whole lines go through the output's own loop; a part of a
+          // longer line (the last of its run) is left to the one below,
+          // and so is the rest of one.
+          const std::string_view* const before = line;
+          output_.wholeLines(cursor, line, partOfLine_ ? lastLine - 1 : lastLine, from, end, owed, slotsLeft,
+                             slotsAfterFormFeed_, width);
+          if (line != before) goesOn = false;
+          if (slotsLeft == 0) break;
+        }
+      }
       if (from == end && owed == 0) {
         if (line == lastLine) {
           if (!readLines(cursor)) {
@@ -139,42 +150,26 @@ class PageStream {
           }
           line = lines_.data();
           lastLine = line + lineCount_;
+          continue;
         }
-        if constexpr (requires { &Output::fittingLines; }) {
-          if (!open.open) {
-            // A part of a longer line is left to the slot by slot path.
-            line = output_.fittingLines(cursor, line, partOfLine_ ? lastLine - 1 : lastLine, width, slotsLeft, slot);
-            if (slot.rest == nullptr) {
-              if (slotsLeft == 0) break;
-              if (line == lastLine) continue;
-            } else {
-              // Its first slot is written; the rest of it follows.
-              end = line->data() + line->size();
-              ++line;
-              goesOn = false;
-            }
-          }
+        if (line->empty() && !open.open) {
+          // A run of empty lines (blank pages, spacing) is one text line over
+          // and over: written in one go, up to the column's end.
+          std::size_t run = 1;
+          while (line + run != lastLine && line[run].empty() && run < slotsLeft) ++run;
+          output_.emptyTextLines(cursor, run);
+          line += run;
+          slotsLeft -= run;
+          if (slotsLeft == 0) break;
+          continue;
         }
-        if (slot.rest == nullptr) {
-          if (line->empty() && !open.open) {
-            // A run of empty lines (blank pages, spacing) is one text line
-            // over and over: written in one go, up to the column's end.
-            std::size_t run = 1;
-            while (line + run != lastLine && line[run].empty() && run < slotsLeft) ++run;
-            output_.emptyTextLines(cursor, run);
-            line += run;
-            slotsLeft -= run;
-            if (slotsLeft == 0) break;
-            continue;
-          }
-          from = line->data();
-          end = from + line->size();
-          ++line;
-          // Only the last line of a run may be a part of a longer one.
-          goesOn = line == lastLine && partOfLine_;
-        }
+        from = line->data();
+        end = from + line->size();
+        ++line;
+        // Only the last line of a run may be a part of a longer one.
+        goesOn = line == lastLine && partOfLine_;
       }
-      if (slot.rest == nullptr) slot = output_.textLine(cursor, from, end, width, owed, goesOn, open);
+      const WrappedSlot slot = output_.textLine(cursor, from, end, width, owed, goesOn, open);
       from = slot.rest;
       owed = slot.owed;
       // A slot left open goes on with the next part: it is no slot yet.

@@ -15,6 +15,7 @@
 #include <tuple>
 
 #include "pages/line_preparation.hpp"
+#include "pages/line_preparation_blocks.hpp"
 #include "pages/line_wrapping.hpp"
 #include "pages/line_sink.hpp"
 
@@ -131,57 +132,89 @@ class LentRoomOutput {
     return slot;
   }
 
-  // Text lines of the lines from line on until last or until slotsLeft is
-  // used up, as long as each line fits its slot whole; the first that does
-  // not, cut by the width or a form feed, gets its first slot written and
-  // closed, is returned and its slot is put in cut (cut.rest stays null
-  // otherwise). A line that starts with a tab is returned without a slot,
-  // since it may be a run of tabs that the width cuts, which the slot by
-  // slot path writes without preparing the tabs beyond the cut. Nearly every
-  // line of ordinary text takes this loop, which holds what it needs in
-  // locals.
-  const std::string_view* fittingLines(Cursor& cursor, const std::string_view* line, const std::string_view* last,
-                                       std::size_t width, std::uint64_t& slotsLeft, WrappedSlot& cut) {
-    const std::size_t longest = std::min(width, preparedChunk);
+  // The Line step over whole lines, slot after slot, written straight into
+  // the room: from and end are what is left of the current line, owed the
+  // blanks of a tab cut at the last slot's end, and line the next line, up
+  // to last (no line from last on is taken: a part of a longer line is left
+  // to textLine, as a line longer than a chunk when it is not wrapped).
+  // Stops there, or when slotsLeft reaches zero, which a form feed sets to
+  // slotsAfterFormFeed. Nearly every line of a text takes this loop, which
+  // holds what it needs in locals: one comparison more than its preparation
+  // for a line that fits its slot.
+  void wholeLines(Cursor& cursor, const std::string_view*& line, const std::string_view* last, const char*& from,
+                  const char*& end, std::uint32_t& owed, std::uint64_t& slotsLeft, std::uint64_t slotsAfterFormFeed,
+                  std::size_t width) {
     char* next = cursor.next;
+    const char* at = from;
+    const char* lineEnd = end;
+    std::uint32_t blanks = owed;
     std::uint64_t slots = slotsLeft;
-    for (; line != last && slots != 0; ++line) {
-      const std::size_t size = line->size();
-      const char* const from = line->data();
-      if (size == 0) {
-        // A run of empty lines (blank pages, spacing) in one go.
-        std::size_t run = 1;
-        while (line + run != last && line[run].empty() && run < slots) ++run;
-        cursor.next = next;
-        emptyTextLines(cursor, run);
-        next = cursor.next;
-        line += run - 1;
-        slots -= run;
-        continue;
+    const std::string_view* nextLine = line;
+    while (slots != 0) {
+      if (at == lineEnd && blanks == 0) {
+        // The next line: nearly always one that fits its slot whole.
+        if (!(nextLine < last)) break;
+        const std::size_t size = nextLine->size();
+        if (size == 0) {
+          // A run of empty lines (blank pages, spacing) in one go.
+          std::size_t run = 1;
+          while (nextLine + run < last && nextLine[run].empty() && run < slots) ++run;
+          cursor.next = next;
+          emptyTextLines(cursor, run);
+          next = cursor.next;
+          nextLine += run;
+          slots -= run;
+          continue;
+        }
+        if (width == unwrapped && size > preparedChunk) break;
+        at = nextLine->data();
+        lineEnd = at + size;
+        ++nextLine;
+        if (size <= width && *at != '\t') {
+          const std::size_t room = 1 + preparedRoom(size) + closingRoom;
+          if (static_cast<std::size_t>(cursor.end - next) < room) {
+            cursor.next = next;
+            refill(cursor, room);
+            next = cursor.next;
+          }
+          *next = '(';
+          char* const start = next + 1;
+          const PreparedPiece piece = preparation_detail::preparePieceInline(at, lineEnd, start);
+          char* textEnd = piece.end;
+          if (static_cast<std::size_t>(piece.end - start) <= width) {
+            at = piece.rest;
+          } else {
+            // Longer prepared than the width: cut only by a tab.
+            const WrappedSlot slot = fittedSlot(at, piece, start, width);
+            textEnd = slot.end;
+            at = slot.rest;
+            blanks = slot.owed;
+          }
+          closeTextLine(cursor, next, textEnd, at, lineEnd, blanks, slots, slotsAfterFormFeed);
+          continue;
+        }
       }
-      if (size > longest || *from == '\t') break;
-      const std::size_t room = 1 + preparedRoom(size) + closingRoom;
+      // The rest of a line that its slot cut, one that starts with a tab
+      // or is longer in bytes than the width.
+      const auto size = static_cast<std::size_t>(lineEnd - at);
+      const std::size_t room = 1 + slotRoom(size, width) + closingRoom;
       if (static_cast<std::size_t>(cursor.end - next) < room) {
         cursor.next = next;
         refill(cursor, room);
         next = cursor.next;
       }
       *next = '(';
-      char* const start = next + 1;
-      const PreparedPiece piece = preparePiece(from, from + size, start);
-      WrappedSlot slot{piece.rest, piece.end, 0};
-      if (static_cast<std::size_t>(piece.end - start) > width) slot = fittedSlot(from, piece, start, width);
-      std::memcpy(slot.end, cursor.closing.data(), closingRoom);
-      next = slot.end + cursor.closingSize;
-      if (slot.rest != from + size || slot.owed != 0) {
-        cut = slot;
-        break;
-      }
-      --slots;
+      const WrappedSlot slot = prepareCutSlot(at, lineEnd, next + 1, width, blanks);
+      at = slot.rest;
+      blanks = slot.owed;
+      closeTextLine(cursor, next, slot.end, at, lineEnd, blanks, slots, slotsAfterFormFeed);
     }
     cursor.next = next;
+    from = at;
+    end = lineEnd;
+    owed = blanks;
     slotsLeft = slots;
-    return line;
+    line = nextLine;
   }
 
   // Closes a text line left open for a part that did not come.
@@ -210,6 +243,19 @@ class LentRoomOutput {
 
  private:
   static constexpr std::size_t closingRoom = std::tuple_size_v<decltype(RoomCursor::closing)>;
+
+  // The bytes that close a slot's text line at textEnd, and the slot count:
+  // a slot cut at a form feed goes on after it, in a new column or page.
+  static void closeTextLine(const Cursor& cursor, char*& next, char* textEnd, const char*& at, const char* lineEnd,
+                            std::uint32_t blanks, std::uint64_t& slots, std::uint64_t slotsAfterFormFeed) {
+    std::memcpy(textEnd, cursor.closing.data(), closingRoom);
+    next = textEnd + cursor.closingSize;
+    if (at != lineEnd && *at == '\f' && blanks == 0) {
+      ++at;
+      slots = slotsAfterFormFeed;
+    }
+    --slots;
+  }
 
   // "(" (when opening is set) and the prepared piece, chunk by chunk; from
   // is left where the piece stopped, and the result is where the closing
