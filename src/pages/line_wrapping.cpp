@@ -41,6 +41,7 @@ std::size_t columnWidth(const PrintStyle& style, bool secondColumn) {
 
 namespace {
 
+#if defined(__SSE2__)
 // The set bits of a block's mask of sixteen, counted in a few operations:
 // the baseline x86-64 has no instruction for it, and std::popcount there is
 // a call into the compiler's library.
@@ -50,6 +51,7 @@ std::size_t bitsIn(unsigned mask) {
   mask = (mask + (mask >> 4)) & 0x0F0Fu;
   return (mask + (mask >> 8)) & 0x1Fu;
 }
+#endif
 
 // Where a slot of `left` characters ends in the line as read: an escaped
 // byte is one character as any other, a tab eight. A tab that fits in part
