@@ -1,7 +1,9 @@
 #include "pages/line_wrapping.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "console/byte_search.hpp"
@@ -42,15 +44,18 @@ std::size_t columnWidth(const PrintStyle& style, bool secondColumn) {
 namespace {
 
 #if defined(__SSE2__)
-// The set bits of a block's mask of sixteen, counted in a few operations:
-// the baseline x86-64 has no instruction for it, and std::popcount there is
-// a call into the compiler's library.
-std::size_t bitsIn(unsigned mask) {
-  mask = mask - ((mask >> 1) & 0x5555u);
-  mask = (mask & 0x3333u) + ((mask >> 2) & 0x3333u);
-  mask = (mask + (mask >> 4)) & 0x0F0Fu;
-  return (mask + (mask >> 8)) & 0x1Fu;
-}
+// The set bits of a block's mask of sixteen, counted a byte at a time in a
+// table: the baseline x86-64 has no instruction for it, and std::popcount
+// there is a call into the compiler's library.
+constexpr std::array<std::uint8_t, 256> bitCounts = [] {
+  std::array<std::uint8_t, 256> counts{};
+  for (std::size_t value = 1; value < counts.size(); ++value) {
+    counts[value] = static_cast<std::uint8_t>(counts[value / 2] + (value & 1));
+  }
+  return counts;
+}();
+
+std::size_t bitsIn(unsigned mask) { return std::size_t{bitCounts[mask & 0xFFu]} + bitCounts[(mask >> 8) & 0xFFu]; }
 #endif
 
 // Where a slot of `left` characters ends in the line as read: an escaped
@@ -64,18 +69,62 @@ struct SlotEnd {
   std::size_t partial;
 };
 
+#if defined(__SSE2__)
+// Where in a block of count bytes, whose tabs and escaped bytes are the
+// bits given, the slot ends that needs `need` more characters, at most those
+// of the block: its ordinary bytes are a character each up to the next tab,
+// so only the tabs are stepped through.
+SlotEnd endInBlock(const char* at, unsigned count, unsigned tabs, unsigned escapes, std::size_t need,
+                   std::size_t prepared) {
+  unsigned taken = 0;  // the block's bytes in the slot
+  std::size_t partial = 0;
+  for (unsigned rest = tabs;; rest &= rest - 1) {
+    const unsigned nextTab = rest == 0 ? count : static_cast<unsigned>(std::countr_zero(rest));
+    if (nextTab - taken >= need) {
+      taken += static_cast<unsigned>(need);
+      break;
+    }
+    need -= nextTab - taken;
+    taken = nextTab;
+    if (need < tabBlanks) {
+      partial = need;
+      break;
+    }
+    need -= tabBlanks;
+    ++taken;
+    if (need == 0) break;
+  }
+  const unsigned before = (1u << taken) - 1;
+  prepared += taken + (tabBlanks - 1) * bitsIn(tabs & before) + bitsIn(escapes & before);
+  return {at + taken, prepared, partial};
+}
+#endif
+
 SlotEnd slotEnd(const char* from, const char* limit, std::size_t left) {
   std::size_t characters = 0;
   std::size_t prepared = 0;
   const char* at = from;
 #if defined(__SSE2__)
   for (; static_cast<std::size_t>(limit - at) >= searchBlockBytes; at += searchBlockBytes) {
-    const std::size_t tabs = bitsIn(soughtInBlock<tab>(at));
-    const std::size_t blockCharacters = searchBlockBytes + (tabBlanks - 1) * tabs;
-    if (characters + blockCharacters > left) break;
+    const unsigned tabs = soughtInBlock<tab>(at);
+    const unsigned escapes = soughtInBlock<'\\', '(', ')'>(at);
+    const std::size_t blockCharacters = searchBlockBytes + (tabBlanks - 1) * bitsIn(tabs);
+    if (characters + blockCharacters >= left) {
+      return endInBlock(at, searchBlockBytes, tabs, escapes, left - characters, prepared);
+    }
     characters += blockCharacters;
-    prepared += blockCharacters + bitsIn(soughtInBlock<'\\', '(', ')'>(at));
-    if (characters == left) return {at + searchBlockBytes, prepared, 0};
+    prepared += blockCharacters + bitsIn(escapes);
+  }
+  const auto rest = static_cast<unsigned>(limit - at);
+  if (rest != 0 && limit - from >= static_cast<std::ptrdiff_t>(searchBlockBytes)) {
+    // The rest seen through the last block, with the bytes before it
+    // shifted out.
+    const unsigned shift = static_cast<unsigned>(searchBlockBytes) - rest;
+    const unsigned tabs = soughtInBlock<tab>(limit - searchBlockBytes) >> shift;
+    const unsigned escapes = soughtInBlock<'\\', '(', ')'>(limit - searchBlockBytes) >> shift;
+    const std::size_t restCharacters = rest + (tabBlanks - 1) * bitsIn(tabs);
+    if (characters + restCharacters >= left) return endInBlock(at, rest, tabs, escapes, left - characters, prepared);
+    return {limit, prepared + restCharacters + bitsIn(escapes), 0};
   }
 #endif
   for (; at < limit; ++at) {
