@@ -147,8 +147,6 @@ WrappedSlot endedSlot(const SlotEnd& slot, char* end) {
   return {slot.cut + 1, end + slot.partial, static_cast<std::uint32_t>(tabBlanks - slot.partial)};
 }
 
-bool holdsTab(const char* from, const char* end) { return findFirstOf<tab>(from, end) != end; }
-
 // Whether the first `count` bytes at from (all of them the line's) are tabs.
 bool tabsOnly(const char* from, std::size_t count) {
 #if defined(__SSE2__)
@@ -166,7 +164,7 @@ bool tabsOnly(const char* from, std::size_t count) {
 
 WrappedSlot fittedSlot(const char* from, const PreparedPiece& piece, char* target, std::size_t width) {
   // Longer prepared only through escapes: one character each all the same.
-  if (!holdsTab(from, piece.rest)) return {piece.rest, piece.end, 0};
+  if (!tabAmong(from, piece.rest)) return {piece.rest, piece.end, 0};
   // The slot is the part of it that the width holds (a tab's blanks that
   // fit are there already).
   const SlotEnd slot = slotEnd(from, piece.rest, width);
@@ -200,7 +198,7 @@ WrappedSlot prepareCutSlot(const char* from, const char* end, char* target, std:
   // line than it has characters left, and exactly that many when none of
   // them is a tab. A form feed before the slot's end ends it there.
   const char* const window = from + left;
-  if (!holdsTab(from, window)) {
+  if (!tabAmong(from, window)) {
     const PreparedPiece piece = preparePiece(from, window, out);
     return {piece.rest, piece.end, 0};
   }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "console/byte_search.hpp"
 #include "pages/line_preparation.hpp"
 #include "pages/print_style.hpp"
 
@@ -32,6 +33,23 @@ struct WrappedSlot {
   char* end;           // just past the bytes written for the slot
   std::uint32_t owed;  // blanks of a tab cut at the slot's end, which start the next slot
 };
+
+// Whether a tab is among the bytes from `from` up to end: sixteen at a
+// time, the last ones through the last sixteen of the run.
+inline bool tabAmong(const char* from, const char* end) {
+#if defined(__SSE2__)
+  if (end - from >= static_cast<std::ptrdiff_t>(searchBlockBytes)) {
+    for (; end - from > static_cast<std::ptrdiff_t>(searchBlockBytes); from += searchBlockBytes) {
+      if (soughtInBlock<'\t'>(from) != 0) return true;
+    }
+    return soughtInBlock<'\t'>(end - searchBlockBytes) != 0;
+  }
+#endif
+  for (; from != end; ++from) {
+    if (*from == '\t') return true;
+  }
+  return false;
+}
 
 // The room prepareSlot may write for size bytes of line.
 inline std::size_t slotRoom(std::size_t size, std::size_t width) {

@@ -171,6 +171,7 @@ class LentRoomOutput {
         lineEnd = at + size;
         ++nextLine;
         if (size <= width && *at != '\t') {
+          // Nearly every line: one that may fit its slot whole.
           const std::size_t room = 1 + preparedRoom(size) + closingRoom;
           if (static_cast<std::size_t>(cursor.end - next) < room) {
             cursor.next = next;
@@ -194,8 +195,8 @@ class LentRoomOutput {
           continue;
         }
       }
-      // The rest of a line that its slot cut, one that starts with a tab
-      // or is longer in bytes than the width.
+      // A line longer than the width, one that starts with a tab, or the
+      // rest of one that its slot cut.
       const auto size = static_cast<std::size_t>(lineEnd - at);
       const std::size_t room = 1 + slotRoom(size, width) + closingRoom;
       if (static_cast<std::size_t>(cursor.end - next) < room) {
@@ -204,10 +205,31 @@ class LentRoomOutput {
         next = cursor.next;
       }
       *next = '(';
-      const WrappedSlot slot = prepareCutSlot(at, lineEnd, next + 1, width, blanks);
-      at = slot.rest;
-      blanks = slot.owed;
-      closeTextLine(cursor, next, slot.end, at, lineEnd, blanks, slots, slotsAfterFormFeed);
+      char* const start = next + 1;
+      char* textEnd;
+      // Most of them: no blanks owed, no tab first, and the line's rest
+      // whole or, longer in bytes than the width, no tab in its first width
+      // bytes, which are then the slot's characters.
+      const char* const stop = size <= width ? lineEnd : at + width;
+      if (blanks == 0 && *at != '\t' && (stop == lineEnd || !tabAmong(at, stop))) {
+        const PreparedPiece piece = preparation_detail::preparePieceInline(at, stop, start);
+        textEnd = piece.end;
+        if (stop != lineEnd || static_cast<std::size_t>(piece.end - start) <= width) {
+          at = piece.rest;
+        } else {
+          // Longer prepared than the width: cut only by a tab.
+          const WrappedSlot slot = fittedSlot(at, piece, start, width);
+          textEnd = slot.end;
+          at = slot.rest;
+          blanks = slot.owed;
+        }
+      } else {
+        const WrappedSlot slot = prepareCutSlot(at, lineEnd, start, width, blanks);
+        textEnd = slot.end;
+        at = slot.rest;
+        blanks = slot.owed;
+      }
+      closeTextLine(cursor, next, textEnd, at, lineEnd, blanks, slots, slotsAfterFormFeed);
     }
     cursor.next = next;
     from = at;
