@@ -13,6 +13,12 @@
 #
 #   bench/convert-speed.sh [build-dir]     (default: build)
 #
+# The settings are the environment's, as for pagewerk itself (the README's
+# figures are taken with LANG=C.UTF-8 and nothing else set: the defaults);
+# they are printed at the start. bench/convert-instructions.sh counts the
+# instructions of the same conversions, which the machine's load does not
+# change.
+#
 # Every run's wall, user and system time is kept, and the table shows the
 # medians of all three for each program. The floor does nothing but its
 # system calls, so its system time is what the machine's kernel costs at
@@ -72,6 +78,11 @@ machine_state() {
 }
 echo "machine at the start:"
 machine_state
+# The settings that decide the work, as pagewerk reads them from the
+# environment: the locale's encoding (a UTF-8 locale has the whole file looked
+# at for bytes past 127 first) and whether long lines are wrapped.
+echo "settings: LC_ALL=${LC_ALL-(unset)} LC_CTYPE=${LC_CTYPE-(unset)} LANG=${LANG-(unset)}" \
+  "PAGEWERK_LONG_LINES=${PAGEWERK_LONG_LINES-(unset)} PAGEWERK_TEXT_ENCODING=${PAGEWERK_TEXT_ENCODING-(unset)}"
 
 work=${BENCH_DIR:-$(mktemp -d /tmp/pagewerk-bench-XXXXXX)}
 mkdir -p "$work"
@@ -260,7 +271,7 @@ echo "goals:"
 for file in MIXED.TXT SHORT.TXT MARKED.TXT; do
   read -r p f e <<< "${median_of[$file]}"
   if [ "$file" = MARKED.TXT ]; then
-    printf '  %-11s %s times the floor (no goal)' "$file" "$(ratio "$p" "$f")"
+    printf '  %-11s %s times the floor (no goal of its own)' "$file" "$(ratio "$p" "$f")"
   else
     printf '  %-11s %s times the floor (goal: at most 2): %s' "$file" "$(ratio "$p" "$f")" "$(holds "$(ratio "$p" "$f")" 2)"
   fi
