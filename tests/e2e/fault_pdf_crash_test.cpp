@@ -18,6 +18,7 @@
 
 #include "e2e/terminal_e2e.hpp"
 #include "support/file_text.hpp"
+#include "support/loopback_peer.hpp"
 #include "support/pdf_making.hpp"
 #include "support/test_session.hpp"
 #include "support/tmux_screen.hpp"
@@ -66,10 +67,47 @@ const std::string slowConverter =
     "echo $$ > \"$CONVERTER_GROUP_FILE\"\n"
     "wait\n";
 
+// A converter that is done at once: the PostScript it leaves waits in the
+// private directory while the program goes on to the printer.
+const std::string quickConverter =
+    "#!/bin/sh\n"
+    "for output; do :; done\n"  // the last argument
+    "printf '%%!PS-Adobe-3.0\\n%%%%Pages: 0\\n%%%%EOF\\n' > \"$output\"\n";
+
 struct CrashCase {
   const char* name;
   int number;
 };
+
+// The menu in tmux with a PDF as JOB.PDF, `converter` found first on PATH as
+// pdftops, TMPDIR a directory of its own and com1 (no printer, unless given)
+// as the first port; choice 3 has been given the PDF.
+void sendPdfThrough(TmuxScreen& tmux, const std::string& converterScript, const std::string& com1 = "") {
+  const std::filesystem::path dir = tmux.scratch();
+  writePdf(dir / "job.pdf", textPagesProgram(2, 10, 12));
+  std::filesystem::create_directory(dir / "tmp");
+  std::filesystem::create_directory(dir / "bin");
+  const std::filesystem::path converter = dir / "bin" / "pdftops";
+  writeFile(converter, converterScript);
+  std::filesystem::permissions(converter, std::filesystem::perms::owner_all);
+  const std::string path = (dir / "bin").string() + ":" + std::getenv("PATH");
+  // No core file: the crash is the test's own.
+  tmux.start("ulimit -c 0; " + recordedRun,
+             {{"LC_ALL", "C.UTF-8"},
+              {"PAGEWERK", PAGEWERK_BINARY},
+              {"PAGEWERK_COM1", com1.empty() ? (dir / "no-printer").string() : com1},
+              {"TMPDIR", (dir / "tmp").string()},
+              {"PATH", path},
+              {"CONVERTER_GROUP_FILE", (dir / "group").string()}},
+             dir);
+  ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
+  tmux.type("3");
+  tmux.press("Enter");
+  ASSERT_TRUE(tmux.waitFor("filename:")) << tmux.text();
+  tmux.type("JOB.PDF");
+  tmux.press("Enter");
+  ASSERT_TRUE(tmux.waitFor("Converting C:\\JOB.PDF to PostScript")) << tmux.text();
+}
 
 TEST(FaultPdfCrash, ACrashSignalKillsTheConverterGroupAndRemovesThePrivateDirectory) {
   const CrashCase cases[] = {{"QUIT", SIGQUIT}, {"SEGV", SIGSEGV}, {"ABRT", SIGABRT}, {"BUS", SIGBUS},
@@ -78,29 +116,7 @@ TEST(FaultPdfCrash, ACrashSignalKillsTheConverterGroupAndRemovesThePrivateDirect
     SCOPED_TRACE(c.name);
     TmuxScreen tmux;
     const std::filesystem::path dir = tmux.scratch();
-    writePdf(dir / "job.pdf", textPagesProgram(2, 10, 12));
-    std::filesystem::create_directory(dir / "tmp");
-    std::filesystem::create_directory(dir / "bin");
-    const std::filesystem::path converter = dir / "bin" / "pdftops";
-    writeFile(converter, slowConverter);
-    std::filesystem::permissions(converter, std::filesystem::perms::owner_all);
-    const std::string path = (dir / "bin").string() + ":" + std::getenv("PATH");
-    // No core file: the crash is the test's own.
-    tmux.start("ulimit -c 0; " + recordedRun,
-               {{"LC_ALL", "C.UTF-8"},
-                {"PAGEWERK", PAGEWERK_BINARY},
-                {"PAGEWERK_COM1", (dir / "no-printer").string()},
-                {"TMPDIR", (dir / "tmp").string()},
-                {"PATH", path},
-                {"CONVERTER_GROUP_FILE", (dir / "group").string()}},
-               dir);
-    ASSERT_TRUE(tmux.waitFor("Choice?")) << tmux.text();
-    tmux.type("3");
-    tmux.press("Enter");
-    ASSERT_TRUE(tmux.waitFor("filename:")) << tmux.text();
-    tmux.type("JOB.PDF");
-    tmux.press("Enter");
-    ASSERT_TRUE(tmux.waitFor("Converting C:\\JOB.PDF to PostScript")) << tmux.text();
+    ASSERT_NO_FATAL_FAILURE(sendPdfThrough(tmux, slowConverter));
     const auto giveUp = std::chrono::steady_clock::now() + 10s;
     while (fileText(dir / "group").empty() && std::chrono::steady_clock::now() < giveUp) {
       std::this_thread::sleep_for(10ms);
@@ -118,6 +134,30 @@ TEST(FaultPdfCrash, ACrashSignalKillsTheConverterGroupAndRemovesThePrivateDirect
     ASSERT_TRUE(status.has_value()) << tmux.text();
     EXPECT_EQ(*status, 128 + c.number) << "the program should die of the signal";
     EXPECT_TRUE(gone) << "the converter's group outlived the program";
+    const auto left = entriesBelow(dir / "tmp");
+    EXPECT_TRUE(left.empty()) << left.size() << " entries left, the first " << left.front();
+    EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
+    EXPECT_EQ(fileText(dir / "after"), fileText(dir / "before"));
+  }
+}
+
+// After the conversion the PostScript waits in the private directory for the
+// printer (here: the connection dialogue, a port on loopback that refuses
+// the connection); a crash then removes it too.
+TEST(FaultPdfCrash, ACrashSignalWhileTheConvertedFileWaitsForThePrinterRemovesThePrivateDirectory) {
+  for (const CrashCase& c : {CrashCase{"QUIT", SIGQUIT}, CrashCase{"SEGV", SIGSEGV}}) {
+    SCOPED_TRACE(c.name);
+    TmuxScreen tmux;
+    const std::filesystem::path dir = tmux.scratch();
+    const std::string nobody = "socket://127.0.0.1:" + std::to_string(refusingLoopbackPort());
+    ASSERT_NO_FATAL_FAILURE(sendPdfThrough(tmux, quickConverter, nobody));
+    ASSERT_TRUE(tmux.waitFor("Shall we try again? (y/n)?")) << tmux.text();
+    ASSERT_EQ(entriesBelow(dir / "tmp").size(), 3u) << "the private directory, its PDF and the PostScript";
+
+    ::kill(std::stoi(fileText(dir / "pid")), c.number);
+    const auto status = tmux.waitForExit(5s);
+    ASSERT_TRUE(status.has_value()) << tmux.text();
+    EXPECT_EQ(*status, 128 + c.number) << "the program should die of the signal";
     const auto left = entriesBelow(dir / "tmp");
     EXPECT_TRUE(left.empty()) << left.size() << " entries left, the first " << left.front();
     EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
