@@ -164,6 +164,8 @@ struct LineSearch {
   // that preparation changes; the words are cleared before the run.
   std::uint64_t* clean;
   const std::string_view* runStart;
+  // The search looked up to the end: no rule byte from at on.
+  bool toTheEnd = false;
 };
 
 
@@ -245,6 +247,7 @@ void findLines(LineSearch& search, const char* const end) {
   search.at = at;
   search.line = line;
   search.lineFeedOwed = lineFeedOwed;
+  search.toTheEnd = !stopped;
 }
 
 #if defined(PAGEWERK_WIDE_LOOKS)
@@ -272,6 +275,7 @@ bool TextReader::refill() {
   while (!ended_) {
     position_ = 0;
     filled_ = source_.readSome(buffer_.get(), bufferSize);
+    ruleFreeFrom_ = noRuleFreeBytes;
     if (filled_ == 0) {
       ended_ = true;
       return false;
@@ -298,6 +302,7 @@ int TextReader::peek() {
     // Nothing from here on is ever delivered.
     ended_ = true;
     position_ = filled_ = 0;
+    ruleFreeFrom_ = noRuleFreeBytes;
     return endOfInput;
   }
   return static_cast<unsigned char>(next);
@@ -309,6 +314,9 @@ int TextReader::peek() {
 // rules must gather instead: one that runs past the buffer, or meets a byte
 // 0 or 26 on the way. Never refills, so all the views hold.
 std::size_t TextReader::viewBufferedLines(std::span<std::string_view> lines, std::size_t firstIndex) {
+  // A line already known to run past the buffer (the next part of a long
+  // one) is not looked at again.
+  if (position_ >= ruleFreeFrom_) return 0;
   const char* const begin = buffer_.get();
   const char* const end = begin + filled_;
   LineSearch search{begin + position_, lines.data(), lines.data() + lines.size(), false, clean_.data(),
@@ -325,6 +333,7 @@ std::size_t TextReader::viewBufferedLines(std::span<std::string_view> lines, std
 #endif
   if (search.lineFeedOwed) lineFeedOwed_ = true;
   position_ = static_cast<std::size_t>(search.at - begin);
+  if (search.toTheEnd) ruleFreeFrom_ = position_;
   return static_cast<std::size_t>(search.line - lines.data());
 }
 
@@ -380,7 +389,9 @@ bool TextReader::gatherLine(std::string& line, std::size_t limit) {
   for (;;) {
     if (position_ == filled_ && !refill()) return true;
     const char* const from = buffer_.get() + position_;
-    const char* const runEnd = nextRuleByte(from, buffer_.get() + filled_);
+    // Up to the buffer's end when the line search found no rule byte there.
+    const char* const runEnd =
+        position_ >= ruleFreeFrom_ ? buffer_.get() + filled_ : nextRuleByte(from, buffer_.get() + filled_);
     if (runEnd != from) {
       // Copy the run of ordinary bytes at once, as much of it as the limit lets.
       if (line.size() == limit) return false;

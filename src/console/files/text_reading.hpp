@@ -97,6 +97,10 @@ class TextReader {
   // The last run of viewLines ended with the first part of a line.
   bool lineGoesOn_ = false;
   bool wideLooks_ = false;
+  // From here to filled_ the buffer holds no rule byte, as the line search
+  // found, so that a long line's parts are not looked at twice.
+  static constexpr std::size_t noRuleFreeBytes = SIZE_MAX;
+  std::size_t ruleFreeFrom_ = noRuleFreeBytes;
   std::vector<std::uint64_t> clean_ = std::vector<std::uint64_t>(1);
   std::size_t cleanWords_ = 0;
   // Whether this run looks for the clean lines, and how many runs more do
