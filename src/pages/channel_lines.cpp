@@ -21,7 +21,6 @@ std::size_t ChannelLineSource::readLines(std::span<std::string_view> lines, std:
 
 bool ChannelLineSource::textBeyondAscii() { return channel_.textAheadBeyondAscii(); }
 bool ChannelLineSource::lineGoesOn() { return channel_.textLineGoesOn(); }
-std::span<const std::uint64_t> ChannelLineSource::cleanLines() { return channel_.textCleanLines(); }
 
 void ChannelLineSink::line(std::initializer_list<std::string_view> items) {
   putTextLine(session_, channel_, items);

@@ -23,7 +23,6 @@ class ChannelLineSource final : public LineSource {
   std::size_t readLines(std::span<std::string_view> lines, std::string& room) override;
   bool textBeyondAscii() override;
   bool lineGoesOn() override;
-  std::span<const std::uint64_t> cleanLines() override;
 
  private:
   Session& session_;

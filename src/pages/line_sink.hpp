@@ -5,7 +5,6 @@
 // so that there is one page stream for both.
 
 #include <cstddef>
-#include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -32,12 +31,6 @@ class LineSource {
   // parts, so that the source holds no more than a part of it at a time.
   // A part is always alone in its run.
   virtual bool lineGoesOn() { return false; }
-  // Which lines of the last run hold no byte that line preparation changes
-  // or acts on (none up to 12, no backslash, no parenthesis), so that they
-  // can be written as they are: bit i of word i / 64 for line i, valid until
-  // the next readLines. Empty when the source cannot tell (the default); a
-  // clear bit says nothing, and a part of a long line may have either.
-  virtual std::span<const std::uint64_t> cleanLines() { return {}; }
 };
 
 // Room that a sink lends in its own buffer: the stream writes its lines'

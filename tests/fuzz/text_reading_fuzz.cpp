@@ -3,7 +3,7 @@
 // no carriage return or line feed, the lines together are never longer than
 // those bytes, and once at the end the reader stays there. The same bytes in
 // other pieces give the same lines, with the narrow looks as with the widest,
-// and so do runs of lines read at a time, whose lines said to be clean are.
+// and so do runs of lines read at a time.
 
 #include <algorithm>
 #include <array>
@@ -93,15 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t most = 1 + calls % run.size();
     const std::size_t count = runReader.viewLines(std::span(run).first(most), runRoom);
     check(count >= 1 && count <= most);
-    // A line said to be clean holds no byte that preparation changes.
-    const std::span<const std::uint64_t> clean = runReader.cleanLines();
-    for (std::size_t i = 0; i < count; ++i) {
-      runLines.emplace_back(run[i]);
-      if (clean.empty() || ((clean[i / 64] >> (i % 64)) & 1) == 0) continue;
-      for (const char byte : run[i]) {
-        check(static_cast<unsigned char>(byte) > 12 && byte != '\\' && byte != '(' && byte != ')');
-      }
-    }
+    for (std::size_t i = 0; i < count; ++i) runLines.emplace_back(run[i]);
   }
   check(runLines == lines);
   return 0;

@@ -78,10 +78,6 @@ class Channel {
   // the next run starts with the rest of it (a long line, read in the same
   // memory as a short one).
   virtual bool textLineGoesOn() { return false; }
-  // Which lines of the last readTextLines run hold no byte up to 12, no
-  // backslash and no parenthesis: bit i of word i / 64 for line i. Empty
-  // when the channel cannot tell; a clear bit says nothing.
-  virtual std::span<const std::uint64_t> textCleanLines() { return {}; }
   virtual bool atEnd() = 0;
   // Whether the text still to be read holds a byte past 127 before its end
   // mark: a disk file looks at all of it; one that cannot be read ahead (a

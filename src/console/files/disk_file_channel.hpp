@@ -63,9 +63,6 @@ class DiskFileChannel final : public Channel, private ByteSource {
   std::string readTextLine() override;
   std::size_t readTextLines(std::span<std::string_view> lines, std::string& room) override;
   bool textLineGoesOn() override { return reader_.has_value() && reader_->lineGoesOn(); }
-  std::span<const std::uint64_t> textCleanLines() override {
-    return reader_.has_value() ? reader_->cleanLines() : std::span<const std::uint64_t>{};
-  }
   bool atEnd() override;
   std::string readBytes(int count) override;
   bool textAheadBeyondAscii() override;

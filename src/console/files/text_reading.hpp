@@ -11,7 +11,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/files/text_scan.hpp"
 
@@ -63,17 +62,6 @@ class TextReader {
   // ends within it.
   TextScan scanBuffered();
   bool lineGoesOn() const { return lineGoesOn_; }
-  // Which lines of the last viewLines run hold no byte that line preparation
-  // changes or acts on (none up to 12, no backslash, no parenthesis): bit i
-  // of word i / 64 for line i. A line whose bit is clear may hold none too
-  // (a gathered line or part never has its bit); empty for a run that was
-  // not looked at for them: the first, one after a run whose bits were not
-  // asked for, and those after text with few clean lines. Lasts until the
-  // next call.
-  std::span<const std::uint64_t> cleanLines() {
-    cleanAsked_ = true;
-    return {clean_.data(), cleanWords_};
-  }
   static constexpr std::size_t linePartSize = 64 * 1024;
   // count bytes unchanged (0 and 13 too); failure 62 when the end comes first.
   std::string readBytes(std::size_t count);
@@ -83,7 +71,7 @@ class TextReader {
   int peek();  // the next byte, or endOfInput (which then stays)
   void take() { ++position_; }
   bool refill();
-  std::size_t viewBufferedLines(std::span<std::string_view> lines, std::size_t firstIndex);
+  std::size_t viewBufferedLines(std::span<std::string_view> lines);
   bool gatherLine(std::string& line, std::size_t limit);
 
   ByteSource& source_;
@@ -101,17 +89,6 @@ class TextReader {
   // found, so that a long line's parts are not looked at twice.
   static constexpr std::size_t noRuleFreeBytes = SIZE_MAX;
   std::size_t ruleFreeFrom_ = noRuleFreeBytes;
-  std::vector<std::uint64_t> clean_ = std::vector<std::uint64_t>(1);
-  std::size_t cleanWords_ = 0;
-  // Whether this run looks for the clean lines, and how many runs more do
-  // not: a run of at least minimumCountedRun lines with fewer than one in
-  // fewestCleanShare clean leaves runsLeftUnmarked runs after it unmarked.
-  bool markClean_ = false;
-  bool cleanAsked_ = false;
-  std::size_t runsUnmarked_ = 0;
-  static constexpr std::size_t minimumCountedRun = 64;
-  static constexpr std::size_t fewestCleanShare = 2;
-  static constexpr std::size_t runsLeftUnmarked = 31;
 };
 
 }  // namespace pagewerk

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
-#include <span>
 #include <random>
 #include <string>
 #include <vector>
@@ -56,22 +54,10 @@ std::vector<std::string> linesByTheRules(const std::string& bytes) {
   return lines;
 }
 
-// Whether a line holds a byte that line preparation changes or acts on.
-bool holdsChangingByte(std::string_view line) {
-  return std::any_of(line.begin(), line.end(), [](char byte) {
-    const auto value = static_cast<unsigned char>(byte);
-    return value <= 12 || byte == '\\' || byte == '(' || byte == ')';
-  });
-}
-
 // Everything the reader gives, in runs of up to runSize lines, the parts of
-// a long line joined; the largest room the reader used goes in largestRoom,
-// and in clean, for each line, 1 when it was said to be clean, 0 when its
-// run had bits but not its own, -1 when its run had none. A line said to be
-// clean must be.
+// a long line joined; the largest room the reader used goes in largestRoom.
 std::vector<std::string> linesRead(const std::string& bytes, std::size_t piece, std::size_t runSize,
-                                   std::size_t* largestRoom = nullptr, ReaderLooks looks = ReaderLooks::widest,
-                                   std::vector<int>* clean = nullptr) {
+                                   std::size_t* largestRoom = nullptr, ReaderLooks looks = ReaderLooks::widest) {
   PieceSource source(bytes, piece);
   TextReader reader(source, looks);
   std::vector<std::string_view> run(runSize);
@@ -82,22 +68,11 @@ std::vector<std::string> linesRead(const std::string& bytes, std::size_t piece, 
     const std::size_t count = reader.viewLines(run, room);
     EXPECT_GE(count, 1u);
     EXPECT_LE(count, runSize);
-    // No bits at all says nothing about the run.
-    const std::span<const std::uint64_t> cleanBits = reader.cleanLines();
-    if (!cleanBits.empty()) {
-      EXPECT_GE(cleanBits.size() * 64, count);
-    }
     for (std::size_t i = 0; i < count; ++i) {
-      const bool saidClean = !cleanBits.empty() && ((cleanBits[i / 64] >> (i % 64)) & 1) != 0;
-      if (saidClean) {
-        EXPECT_FALSE(holdsChangingByte(run[i])) << ::testing::PrintToString(std::string(run[i]));
-      }
       if (i == 0 && goesOn) {
         lines.back().append(run[0]);
-        if (clean != nullptr) clean->back() = 0;
       } else {
         lines.emplace_back(run[i]);
-        if (clean != nullptr) clean->push_back(cleanBits.empty() ? -1 : saidClean && !reader.lineGoesOn() ? 1 : 0);
       }
     }
     goesOn = reader.lineGoesOn();
@@ -121,8 +96,8 @@ std::vector<std::string> linesRead(const std::string& bytes, std::size_t piece, 
 // looks the processor has and with the narrow ones.
 TEST(TextReading, AgreesWithTheRulesInAnyPiecesAndRuns) {
   std::mt19937 random(7);
-  const std::array<char, 18> alphabet = {'a',  'b',  '\r', '\n',  '\0',  '(',    'x',  ' ',  '\2',
-                                         '\b', '\t', '\f', '\20', '\22', '\30', '\x9A', ')', '\\'};
+  const std::array<char, 16> alphabet = {'a',  'b',  '\r', '\n', '\0', '(',    'x',    ' ',
+                                         '\2', '\b', '\t', '\f', '\20', '\22', '\30', '\x9A'};
   for (int round = 0; round < 400; ++round) {
     std::string bytes;
     const std::size_t lines = random() % 40;
@@ -142,40 +117,11 @@ TEST(TextReading, AgreesWithTheRulesInAnyPiecesAndRuns) {
                                     std::size_t{17}, std::size_t{33}, std::size_t{1} + random() % 100, bytes.size() + 1}) {
       for (const std::size_t run : {std::size_t{1}, std::size_t{3}, std::size_t{1024}}) {
         for (const ReaderLooks looks : {ReaderLooks::widest, ReaderLooks::narrow}) {
-          std::vector<int> clean;
-          EXPECT_EQ(linesRead(bytes, piece, run, nullptr, looks, &clean), expected)
+          EXPECT_EQ(linesRead(bytes, piece, run, nullptr, looks), expected)
               << "pieces of " << piece << ", runs of " << run << (looks == ReaderLooks::narrow ? ", narrow" : "");
-          // Read whole, every line of a run with bits that lies in the
-          // buffer (all but one after a byte 0 and the last, which no line
-          // end closes) is said to be clean exactly when it is.
-          if (piece > bytes.size() && bytes.find('\0') == std::string::npos && clean.size() == expected.size()) {
-            for (std::size_t i = 0; i + 1 < expected.size(); ++i) {
-              if (clean[i] < 0) continue;
-              EXPECT_EQ(clean[i] == 1, !holdsChangingByte(expected[i])) << "line " << i << ", runs of " << run;
-            }
-            if (run == 1 && expected.size() > 3) {
-              EXPECT_GE(clean[2], 0) << "the bits are given from the second run on";
-            }
-          }
         }
       }
     }
-  }
-}
-
-// Text where few lines are clean is not looked at for them for a while,
-// and clean text after it is again: no line is ever said to be clean that
-// is not, and most clean lines after a long stretch of others are found.
-TEST(TextReading, CleanLinesAreFoundAgainAfterTextWithFew) {
-  std::string bytes;
-  for (int i = 0; i < 6000; ++i) bytes += "x = f(y);\r\n";
-  for (int i = 0; i < 20000; ++i) bytes += "plain words\r\n";
-  for (const ReaderLooks looks : {ReaderLooks::widest, ReaderLooks::narrow}) {
-    std::vector<int> clean;
-    const std::vector<std::string> lines = linesRead(bytes, bytes.size() + 1, 100, nullptr, looks, &clean);
-    ASSERT_EQ(lines.size(), 26000u);
-    EXPECT_EQ(std::count(clean.begin(), clean.begin() + 6000, 1), 0);
-    EXPECT_GT(std::count(clean.begin() + 6000, clean.end(), 1), 15000);
   }
 }
 
