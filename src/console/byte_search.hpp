@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -49,6 +50,24 @@ unsigned soughtInBlock(const char* bytes) {
 }
 
 #endif
+
+// A piece shorter than a block, brought into a local block without reading
+// past its end: two moves that may overlap (or three bytes) put all of its
+// bytes in order at the local's start; the local's other bytes stay as they
+// were.
+inline void loadShort(const char* from, std::size_t size, char* local) {
+  if (size >= 8) {
+    std::memcpy(local, from, 8);
+    std::memcpy(local + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(local, from, 4);
+    std::memcpy(local + size - 4, from + size - 4, 4);
+  } else if (size > 0) {
+    local[0] = from[0];
+    local[size / 2] = from[size / 2];
+    local[size - 1] = from[size - 1];
+  }
+}
 
 // The first byte in [from, end) that is one of Sought, or end.
 template <char... Sought>

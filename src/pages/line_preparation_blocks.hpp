@@ -146,22 +146,8 @@ inline char* putBlankBlock(char* out) {
   return out + tabBlanks * block;
 }
 
-// A piece shorter than a block, brought into a local block without reading
-// past its end: two moves that may overlap (or three bytes) put all of its
-// bytes in order at the local's start.
-inline void loadShort(const char* from, std::size_t size, char* local) {
-  if (size >= 8) {
-    std::memcpy(local, from, 8);
-    std::memcpy(local + size - 8, from + size - 8, 8);
-  } else if (size >= 4) {
-    std::memcpy(local, from, 4);
-    std::memcpy(local + size - 4, from + size - 4, 4);
-  } else if (size > 0) {
-    local[0] = from[0];
-    local[size / 2] = from[size / 2];
-    local[size - 1] = from[size - 1];
-  }
-}
+// A piece shorter than a block is brought into a local block by loadShort
+// (console/byte_search.hpp), which the text decoding uses too.
 
 #endif
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "console/byte_search.hpp"
 #include "console/cp437.hpp"
 #include "pages/glyph_vector.hpp"
 
@@ -53,23 +54,10 @@ const char* firstUnplain(const char* from, const char* end) {
     return unplain != 0 ? from + std::countr_zero(unplain) : end;
   }
   if (from == end) return end;
-  // A piece shorter than a block, in a block of blanks (plain bytes) without
-  // reading past its end: two moves that may overlap (or three bytes) put
-  // all of its bytes at the block's start.
+  // A piece shorter than a block, in a block of blanks (plain bytes).
   alignas(16) char local[blockBytes];
   std::memset(local, ' ', sizeof local);
-  const auto size = static_cast<std::size_t>(end - from);
-  if (size >= 8) {
-    std::memcpy(local, from, 8);
-    std::memcpy(local + size - 8, from + size - 8, 8);
-  } else if (size >= 4) {
-    std::memcpy(local, from, 4);
-    std::memcpy(local + size - 4, from + size - 4, 4);
-  } else {
-    local[0] = from[0];
-    local[size / 2] = from[size / 2];
-    local[size - 1] = from[size - 1];
-  }
+  loadShort(from, static_cast<std::size_t>(end - from), local);
   const unsigned unplain = unplainMask(local);
   return unplain != 0 ? from + std::countr_zero(unplain) : end;
 #else
