@@ -41,8 +41,10 @@ bool looksLikeUrl(std::string_view setting) {
 // two length limits are said as such, since a name of good characters that
 // is merely too long would otherwise read as a mistyped one.
 std::string hostNameProblem(std::string_view name) {
-  const std::string quoted = "\"" + std::string(name) + "\"";
-  const std::string neither = quoted + " is neither a host name nor an IPv4 address";
+  // Built by appending: GCC 12's -Wrestrict misreads the inlined insert of
+  // `"..." + std::string` at -O3 as an overlapping copy.
+  std::string neither = "\"";
+  neither.append(name).append("\" is neither a host name nor an IPv4 address");
   const std::size_t length = name.ends_with('.') ? name.size() - 1 : name.size();
   if (length > 253) {
     return "the host name is " + std::to_string(length) + " characters long; a host name has at most 253";
