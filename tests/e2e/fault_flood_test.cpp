@@ -119,6 +119,22 @@ long peakResidentKilobytes(pid_t pid) {
   return -1;
 }
 
+// What "small" is. Under AddressSanitizer the freed read blocks wait in its
+// quarantine (up to 256 MB) and its shadow memory comes on top, so the bound
+// there is the quarantine's and more: still far below the gigabyte two
+// seconds of flood piled up when the network port kept what it read.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long residentBoundKilobytes = 512 * 1024;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr long residentBoundKilobytes = 512 * 1024;
+#else
+constexpr long residentBoundKilobytes = 64 * 1024;
+#endif
+#else
+constexpr long residentBoundKilobytes = 64 * 1024;
+#endif
+
 enum class Ending { breakKey, sigterm, job };
 
 struct FloodRun {
@@ -191,7 +207,7 @@ TEST(FaultFlood, AFloodingLineHoldsItsBufferAndTheProgramEndsWhenAsked) {
       // program sat at the question.
       EXPECT_GT(run.floodedBytes, 2u << 20);
       EXPECT_GT(run.peakKilobytes, 0);
-      EXPECT_LT(run.peakKilobytes, 64 * 1024) << "the flood piled up in memory";
+      EXPECT_LT(run.peakKilobytes, residentBoundKilobytes) << "the flood piled up in memory";
       EXPECT_EQ(run.status, 0) << lastOf(run.transcript);
       if (e.ending == Ending::job) {
         EXPECT_NE(run.transcript.find("Communication-buffer overflow in line 0 of module PAGEWERK"), std::string::npos)
