@@ -147,17 +147,34 @@ WrappedSlot endedSlot(const SlotEnd& slot, char* end) {
   return {slot.cut + 1, end + slot.partial, static_cast<std::uint32_t>(tabBlanks - slot.partial)};
 }
 
-// Whether the first `count` bytes at from (all of them the line's) are tabs.
-bool tabsOnly(const char* from, std::size_t count) {
+// Whether the first `count` bytes at from, of the end - from there are, are
+// tabs: a block at a time where sixteen are there.
+bool tabsOnly(const char* from, const char* end, std::size_t count) {
 #if defined(__SSE2__)
-  for (; count >= searchBlockBytes; from += searchBlockBytes, count -= searchBlockBytes) {
-    if (soughtInBlock<tab>(from) != 0xFFFFu) return false;
+  for (; count != 0 && end - from >= static_cast<std::ptrdiff_t>(searchBlockBytes);
+       from += searchBlockBytes, count -= std::min(count, searchBlockBytes)) {
+    const unsigned wanted = count >= searchBlockBytes ? 0xFFFFu : (1u << count) - 1;
+    if ((soughtInBlock<tab>(from) & wanted) != wanted) return false;
   }
+#else
+  (void)end;
 #endif
   for (; count != 0; ++from, --count) {
     if (*from != tab) return false;
   }
   return true;
+}
+
+// count blanks at out, which has room for sixteen more.
+void putBlanks(char* out, std::size_t count) {
+#if defined(__SSE2__)
+  const __m128i blanks = _mm_set1_epi8(' ');
+  for (std::size_t done = 0; done < count; done += searchBlockBytes) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), blanks);
+  }
+#else
+  std::memset(out, ' ', count);
+#endif
 }
 
 }  // namespace
@@ -184,8 +201,8 @@ WrappedSlot prepareCutSlot(const char* from, const char* end, char* target, std:
   const std::size_t fullTabs = left / tabBlanks;
   const std::size_t partial = left % tabBlanks;
   const std::size_t tabsShown = fullTabs + (partial != 0 ? 1 : 0);
-  if (tabsShown <= size && tabsOnly(from, tabsShown)) {
-    std::memset(out, ' ', left);
+  if (tabsShown <= size && tabsOnly(from, end, tabsShown)) {
+    putBlanks(out, left);
     if (partial == 0) return {from + fullTabs, out + left, 0};
     return {from + tabsShown, out + left, static_cast<std::uint32_t>(tabBlanks - partial)};
   }

@@ -51,6 +51,14 @@ inline bool tabAmong(const char* from, const char* end) {
   return false;
 }
 
+// Whether the line from `from` (not empty) starts with two tabs: it may be
+// indentation deeper than the width, which prepareCutSlot writes as its
+// slots' blanks without preparing the tabs beyond each slot. Any other
+// line may be prepared whole first and cut afterwards.
+inline bool tabsFirst(const char* from, const char* end) {
+  return from[0] == '\t' && end - from > 1 && from[1] == '\t';
+}
+
 // The room prepareSlot may write for size bytes of line.
 inline std::size_t slotRoom(std::size_t size, std::size_t width) {
   return static_cast<std::size_t>(tabWidth) + preparedRoom(size < width ? size : width);
@@ -60,7 +68,7 @@ inline std::size_t slotRoom(std::size_t size, std::size_t width) {
 // came out longer than width: it fits all the same unless it holds a tab,
 // since every other byte shows as one character.
 WrappedSlot fittedSlot(const char* from, const PreparedPiece& piece, char* target, std::size_t width);
-// prepareSlot for a slot that starts with owed blanks or a tab, or whose
+// prepareSlot for a slot that starts with owed blanks or two tabs, or whose
 // piece is longer in bytes than width.
 WrappedSlot prepareCutSlot(const char* from, const char* end, char* target, std::size_t width, std::uint32_t owed);
 
@@ -69,12 +77,12 @@ WrappedSlot prepareCutSlot(const char* from, const char* end, char* target, std:
 // the width, prepared (line_preparation.hpp). target has slotRoom(end -
 // from, width) bytes and does not overlap the line. Inline, since nearly
 // every slot is a piece that fits, which costs its preparation and one
-// comparison. A piece that starts with a tab may be a run of them that the
+// comparison. A piece that starts with tabs may be a run of them that the
 // width cuts: it is not prepared whole first.
 inline WrappedSlot prepareSlot(const char* from, const char* end, char* target, std::size_t width,
                                std::uint32_t owed) {
   const auto size = static_cast<std::size_t>(end - from);
-  if (owed != 0 || size > width || (size != 0 && *from == '\t')) {
+  if (owed != 0 || size > width || (size != 0 && tabsFirst(from, end))) {
     return prepareCutSlot(from, end, target, width, owed);
   }
   const PreparedPiece piece = preparePiece(from, end, target);

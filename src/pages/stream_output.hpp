@@ -65,6 +65,8 @@ struct RoomCursor {
   // reason: ") showline " and the line end, written by one move of sixteen.
   std::array<char, 16> closing;
   std::size_t closingSize;
+  // An empty text line, "(" and the closing bytes, in the same way.
+  std::array<char, 16> emptyLine;
 };
 
 class LentRoomOutput {
@@ -80,6 +82,8 @@ class LentRoomOutput {
     std::copy(showlineText.begin(), showlineText.end(), cursor_.closing.begin());
     std::copy(lineEnd_.begin(), lineEnd_.end(), cursor_.closing.begin() + showlineText.size());
     cursor_.closingSize = showlineText.size() + lineEnd_.size();
+    cursor_.emptyLine[0] = '(';
+    std::copy_n(cursor_.closing.begin(), cursor_.emptyLine.size() - 1, cursor_.emptyLine.begin() + 1);
   }
 
   Cursor cursor() const { return cursor_; }
@@ -156,12 +160,21 @@ class LentRoomOutput {
         if (!(nextLine < last)) break;
         const std::size_t size = nextLine->size();
         if (size == 0) {
-          // A run of empty lines (blank pages, spacing) in one go.
-          std::size_t run = 1;
-          while (nextLine + run < last && nextLine[run].empty() && run < slots) ++run;
-          cursor.next = next;
-          emptyTextLines(cursor, run);
-          next = cursor.next;
+          // A run of empty lines (blank pages, spacing): one move of
+          // sixteen each, up to the column's end.
+          const auto most = static_cast<std::size_t>(std::min<std::uint64_t>(slots, static_cast<std::uint64_t>(last - nextLine)));
+          const std::size_t emptySize = 1 + cursor.closingSize;
+          if (static_cast<std::size_t>(cursor.end - next) < most * emptySize + closingRoom) {
+            cursor.next = next;
+            refill(cursor, most * emptySize + closingRoom);
+            next = cursor.next;
+          }
+          std::size_t run = 0;
+          do {
+            std::memcpy(next, cursor.emptyLine.data(), closingRoom);
+            next += emptySize;
+            ++run;
+          } while (run != most && nextLine[run].empty());
           nextLine += run;
           slots -= run;
           continue;
@@ -170,7 +183,7 @@ class LentRoomOutput {
         at = nextLine->data();
         lineEnd = at + size;
         ++nextLine;
-        if (size <= width && *at != '\t') {
+        if (size <= width && !tabsFirst(at, lineEnd)) {
           // Nearly every line: one that may fit its slot whole.
           const std::size_t room = 1 + preparedRoom(size) + closingRoom;
           if (static_cast<std::size_t>(cursor.end - next) < room) {
@@ -211,7 +224,7 @@ class LentRoomOutput {
       // whole or, longer in bytes than the width, no tab in its first width
       // bytes, which are then the slot's characters.
       const char* const stop = size <= width ? lineEnd : at + width;
-      if (blanks == 0 && *at != '\t' && (stop == lineEnd || !tabAmong(at, stop))) {
+      if (blanks == 0 && !tabsFirst(at, lineEnd) && (stop == lineEnd || !tabAmong(at, stop))) {
         const PreparedPiece piece = preparation_detail::preparePieceInline(at, stop, start);
         textEnd = piece.end;
         if (stop != lineEnd || static_cast<std::size_t>(piece.end - start) <= width) {
@@ -250,12 +263,9 @@ class LentRoomOutput {
 
   // count text lines of empty pieces, each one move of sixteen bytes.
   void emptyTextLines(Cursor& cursor, std::size_t count) {
-    std::array<char, closingRoom> emptyLine{};
-    emptyLine[0] = '(';
-    std::copy_n(cursor.closing.begin(), closingRoom - 1, emptyLine.begin() + 1);
     const std::size_t size = 1 + cursor.closingSize;
     char* out = reserve(cursor, count * size + closingRoom);
-    for (std::size_t i = 0; i < count; ++i, out += size) std::memcpy(out, emptyLine.data(), closingRoom);
+    for (std::size_t i = 0; i < count; ++i, out += size) std::memcpy(out, cursor.emptyLine.data(), closingRoom);
     cursor.next = out;
   }
 
