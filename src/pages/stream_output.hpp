@@ -183,7 +183,7 @@ class LentRoomOutput {
         at = nextLine->data();
         lineEnd = at + size;
         ++nextLine;
-        if (size <= width && !tabsFirst(at, lineEnd)) {
+        if (size <= width && (width == unwrapped || !tabsFirst(at, lineEnd))) {
           // Nearly every line: one that may fit its slot whole.
           const std::size_t room = 1 + preparedRoom(size) + closingRoom;
           if (static_cast<std::size_t>(cursor.end - next) < room) {
