@@ -1,7 +1,8 @@
 // Fault runs on a printer line that stops taking bytes in the middle of a
 // text job, once on every kind of line: a pseudo-terminal whose output is
-// held stopped, a socket:// peer that reads nothing, and an rfc2217:// server
-// that reports Clear To Send off. The break key must end the job and the
+// held stopped, a socket:// peer that reads nothing, an rfc2217:// server
+// that reports Clear To Send off, and ser2net (RFC 2217 and raw) in front of
+// a pseudo-terminal held stopped. The break key must end the job and the
 // close that follows within a moment, not after the 60 s drain rule.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@
 #include "support/byte_values.hpp"
 #include "support/loopback_peer.hpp"
 #include "support/printer_job_bytes.hpp"
+#include "support/ser2net_process.hpp"
 #include "support/test_pty.hpp"
 
 namespace pagewerk::testing {
@@ -25,28 +28,36 @@ namespace {
 
 using namespace std::chrono_literals;
 
-enum class StuckLine { pseudoTerminal, rawTcp, rfc2217 };
+enum class StuckLine { pseudoTerminal, rawTcp, rfc2217, rfc2217ViaSer2net, rawViaSer2net };
 
 // The far end of a line that stops: it holds the line from before the
 // program opens it until the test ends.
 class StoppedPrinter {
  public:
-  explicit StoppedPrinter(StuckLine kind) : kind_(kind) {
-    if (kind == StuckLine::pseudoTerminal) {
+  StoppedPrinter(const std::filesystem::path& dir, StuckLine kind) : kind_(kind) {
+    if (kind == StuckLine::pseudoTerminal || viaSer2net()) {
       pty_ = std::make_unique<TestPty>(TestPty::Slave::openedByName);
       // Output held stopped, as by a printer that keeps its lines off: the
       // state belongs to the terminal, so it holds for the program's open too.
       held_ = ::open(pty_->slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
       if (held_ >= 0) ::tcflow(held_, TCOOFF);
+      if (viaSer2net()) {
+        // ser2net stops reading the connection once the device takes
+        // nothing; its small receive buffer lets that reach the program
+        // after a few kilobytes, as with the socket:// peer below.
+        server_ = std::make_unique<Ser2netProcess>(dir, pty_->slavePath());
+        server_->shrinkReceiveBuffers(2048);
+      }
       return;
     }
     peer_ = std::make_unique<LoopbackPeer>();
     peer_->shrinkReceiveBuffer(2048);
-    server_ = std::thread([this] { serve(); });
+    serving_ = std::thread([this] { serve(); });
   }
   ~StoppedPrinter() {
+    server_.reset();
     done_.set_value();
-    if (server_.joinable()) server_.join();
+    if (serving_.joinable()) serving_.join();
     if (held_ >= 0) ::close(held_);
   }
   StoppedPrinter(const StoppedPrinter&) = delete;
@@ -57,11 +68,15 @@ class StoppedPrinter {
       case StuckLine::pseudoTerminal: return pty_->slavePath();
       case StuckLine::rawTcp: return "socket://127.0.0.1:" + std::to_string(peer_->port());
       case StuckLine::rfc2217: return "rfc2217://127.0.0.1:" + std::to_string(peer_->port());
+      case StuckLine::rfc2217ViaSer2net: return server_->rfc2217Url();
+      case StuckLine::rawViaSer2net: return server_->rawUrl();
     }
     return {};
   }
 
  private:
+  bool viaSer2net() const { return kind_ == StuckLine::rfc2217ViaSer2net || kind_ == StuckLine::rawViaSer2net; }
+
   void serve() {
     if (!peer_->accept(10s)) return;
     if (kind_ == StuckLine::rfc2217) {
@@ -79,8 +94,9 @@ class StoppedPrinter {
   StuckLine kind_;
   std::unique_ptr<TestPty> pty_;
   int held_ = -1;
+  std::unique_ptr<Ser2netProcess> server_;
   std::unique_ptr<LoopbackPeer> peer_;
-  std::thread server_;
+  std::thread serving_;
   std::promise<void> done_;
 };
 
@@ -94,7 +110,7 @@ struct BreakRun {
 BreakRun breakAStuckJob(StuckLine kind) {
   TempDir dir;
   dir.write("job.txt", numberedFile(300));
-  StoppedPrinter printer(kind);
+  StoppedPrinter printer(dir.path(), kind);
   RunningProgram program(dir.path(), printer.com1());
   program.type("2\rJOB.TXT\r1\r");
   BreakRun run;
@@ -133,6 +149,8 @@ TEST(FaultStuckLine, TheBreakKeyEndsAStuckJobAndItsCloseWithinASecond) {
       {StuckLine::pseudoTerminal, "a pseudo-terminal with its output stopped"},
       {StuckLine::rawTcp, "a socket:// peer that reads nothing"},
       {StuckLine::rfc2217, "an rfc2217:// server with Clear To Send off"},
+      {StuckLine::rfc2217ViaSer2net, "rfc2217:// through ser2net to a pseudo-terminal with its output stopped"},
+      {StuckLine::rawViaSer2net, "socket:// through ser2net to a pseudo-terminal with its output stopped"},
   };
   std::vector<std::future<BreakRun>> runs;
   for (const auto& line : lines) runs.push_back(std::async(std::launch::async, breakAStuckJob, line.kind));

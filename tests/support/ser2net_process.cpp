@@ -3,10 +3,15 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <netinet/in.h>
+#include <sys/syscall.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -76,6 +81,38 @@ Ser2netProcess::Ser2netProcess(const std::filesystem::path& dir, const std::stri
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+void Ser2netProcess::shrinkReceiveBuffers(int bytes) const {
+  const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+  if (process < 0) throw std::runtime_error("cannot reach ser2net's process");
+  int shrunk = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/fd")) {
+    int target = -1;
+    try {
+      target = std::stoi(entry.path().filename().string());
+    } catch (const std::exception&) {
+      continue;
+    }
+    const int borrowed = static_cast<int>(::syscall(SYS_pidfd_getfd, process, target, 0));
+    if (borrowed < 0) continue;
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    int accepting = 0;
+    socklen_t flagLength = sizeof accepting;
+    if (::getsockopt(borrowed, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &flagLength) == 0 && accepting &&
+        ::getsockname(borrowed, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+        address.ss_family == AF_INET) {
+      const auto port = ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+      if ((port == telnetPort_ || port == rawPort_) &&
+          ::setsockopt(borrowed, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) == 0) {
+        ++shrunk;
+      }
+    }
+    ::close(borrowed);
+  }
+  ::close(process);
+  if (shrunk != 2) throw std::runtime_error("ser2net's two listening sockets were not found");
 }
 
 void Ser2netProcess::kill() {

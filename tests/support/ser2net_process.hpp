@@ -25,6 +25,12 @@ class Ser2netProcess {
   std::string rawUrl() const { return "socket://127.0.0.1:" + std::to_string(rawPort_); }
   // For fault runs: the server killed in the middle of a job.
   void kill();
+  // For fault runs: the connections ser2net accepts from now on take at most
+  // about `bytes` into their receive buffers, so that a server that stops
+  // reading holds back the sender after a few kilobytes, not after the
+  // kernel's 128 KiB. ser2net has no option for it: the listening sockets
+  // are borrowed from the running server (pidfd_getfd) and set here.
+  void shrinkReceiveBuffers(int bytes) const;
   void stop();
 
  private:
