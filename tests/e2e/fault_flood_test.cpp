@@ -140,6 +140,7 @@ enum class Ending { breakKey, sigterm, job };
 struct FloodRun {
   bool atTheQuestion = false;
   std::uint64_t floodedBytes = 0;  // while the program sat at the style question
+  double floodSeconds = 0;         // how long it sat there
   long peakKilobytes = -1;
   std::optional<int> status;
   double secondsToEnd = 0;
@@ -156,9 +157,17 @@ FloodRun floodWhileAsking(FloodLine line, char value, Ending ending) {
   program.type("2\rJOB.TXT\r");
   FloodRun run;
   run.atTheQuestion = program.waitForText("Select printing option", 20s);
+  // Two seconds at least, and until the flood has brought more than the
+  // check below asks for: on a machine busy with other tests a peer may
+  // write more slowly, and then takes longer to bring as much.
   const std::uint64_t before = printer.written();
+  const auto floodStart = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(2s);
+  while (printer.written() - before <= (4u << 20) && std::chrono::steady_clock::now() - floodStart < 10s) {
+    std::this_thread::sleep_for(100ms);
+  }
   run.floodedBytes = printer.written() - before;
+  run.floodSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - floodStart).count();
   run.peakKilobytes = peakResidentKilobytes(program.pid());
   const auto asked = std::chrono::steady_clock::now();
   switch (ending) {
@@ -190,22 +199,23 @@ TEST(FaultFlood, AFloodingLineHoldsItsBufferAndTheProgramEndsWhenAsked) {
     Ending ending;
     const char* name;
   } endings[] = {{Ending::breakKey, "Ctrl-C"}, {Ending::sigterm, "SIGTERM"}, {Ending::job, "the job"}};
-  std::vector<std::future<FloodRun>> runs;
+  // One kind of line at a time, its three endings side by side: fifteen
+  // floods at once, beside the other tests, starved the peers and the
+  // program alike under the sanitizers.
   for (const auto& l : lines) {
+    std::vector<std::future<FloodRun>> runs;
     for (const auto& e : endings) runs.push_back(std::async(std::launch::async, floodWhileAsking, l.line, l.value, e.ending));
-  }
-  std::size_t next = 0;
-  for (const auto& l : lines) {
+    std::size_t next = 0;
     for (const auto& e : endings) {
       SCOPED_TRACE(std::string(l.name) + ", ended by " + e.name);
       const FloodRun run = runs[next++].get();
       // The figures the README's table of what has been tried gives.
-      std::printf("%s, ended by %s: %.1f MB flooded in 2 s, peak RSS %ld KB, ended %.2f s after\n", l.name, e.name,
-                  static_cast<double>(run.floodedBytes) / 1e6, run.peakKilobytes, run.secondsToEnd);
+      std::printf("%s, ended by %s: %.1f MB flooded in %.1f s, peak RSS %ld KB, ended %.2f s after\n", l.name, e.name,
+                  static_cast<double>(run.floodedBytes) / 1e6, run.floodSeconds, run.peakKilobytes, run.secondsToEnd);
       ASSERT_TRUE(run.atTheQuestion) << lastOf(run.transcript);
-      // A flood indeed: at least a megabyte a second went on while the
-      // program sat at the question.
-      EXPECT_GT(run.floodedBytes, 2u << 20);
+      // A flood indeed: more than 4 MiB went on while the program sat at
+      // the question.
+      EXPECT_GT(run.floodedBytes, 4u << 20);
       EXPECT_GT(run.peakKilobytes, 0);
       EXPECT_LT(run.peakKilobytes, residentBoundKilobytes) << "the flood piled up in memory";
       EXPECT_EQ(run.status, 0) << lastOf(run.transcript);
