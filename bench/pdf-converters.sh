@@ -10,6 +10,7 @@
 #
 #   bench/pdf-converters.sh [pages] [PDF...]
 set -euo pipefail
+. "$(dirname "$0")/text-pdf.sh"
 root=$(cd "$(dirname "$0")/.." && pwd)
 pages=${1:-10}
 shift || true
@@ -22,16 +23,7 @@ trap 'rm -rf "$work"' EXIT
 c++ -O2 -std=c++20 -I "$root/src" -o "$work/line-bytes" "$root/bench/line_bytes.cpp" \
   "$root"/src/printer/compression/*.cpp -lz -lzopfli
 
-cat >"$work/text.ps" <<PS
-%!PS
-/Courier findfont 10 scalefont setfont
-1 1 $pages { /p exch def
-  1 1 60 { /l exch def 40 800 l 12 mul sub moveto
-    (page ) show p 10 string cvs show ( line ) show l 10 string cvs show
-    (: the quick brown fox jumps over the lazy dog) show } for
-  showpage } for
-PS
-gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -sOutputFile="$work/text-$pages-pages.pdf" "$work/text.ps"
+make_text_pdf "$pages" "$work/text-$pages-pages.pdf"
 
 pdfs=("$work/text-$pages-pages.pdf")
 if [ $# -gt 0 ]; then
@@ -40,7 +32,7 @@ else
   while IFS= read -r found; do pdfs+=("$found"); done < <(
     ls /usr/share/cups/data/default-testpage.pdf /usr/share/cups/data/form_english.pdf \
       /usr/share/cups/data/confidential.pdf /usr/share/doc/libtasn1-doc/libtasn1.pdf \
-      /usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf 2>/dev/null || true)
+      /usr/share/doc/shared-mime-info/*.pdf 2>/dev/null || true)
 fi
 
 printf '| PDF | pages | pdftops | + LZW | + Flate | ps2write | + LZW | + Flate |\n'

@@ -18,6 +18,7 @@
 #
 #   bench/pdf-send.sh [build-dir] [pages] [level2|level1|gs-level2] [off|lzw|flate|auto]
 set -euo pipefail
+. "$(dirname "$0")/text-pdf.sh"
 build=$(cd "${1:-build}" && pwd)
 pages=${2:-20}
 levels=${3:-level2 level1}
@@ -35,16 +36,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-cat >"$work/doc.ps" <<PS
-%!PS
-/Courier findfont 10 scalefont setfont
-1 1 $pages { /p exch def
-  1 1 60 { /l exch def 40 800 l 12 mul sub moveto
-    (page ) show p 10 string cvs show ( line ) show l 10 string cvs show
-    (: the quick brown fox jumps over the lazy dog) show } for
-  showpage } for
-PS
-gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -sOutputFile="$work/doc.pdf" "$work/doc.ps"
+make_text_pdf "$pages" "$work/doc.pdf"
 
 now() { date +%s.%N; }
 
